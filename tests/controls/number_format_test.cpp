@@ -1,0 +1,42 @@
+#include "controls/number_format.h"
+
+#include <gtest/gtest.h>
+
+#include <clocale>
+
+namespace sonavel {
+namespace {
+
+struct FixedCase {
+  double value;
+  int decimals;
+  int width;
+  const char* text;
+};
+
+TEST(FormatFixedTest, RoundsExactHalvesAwayFromZeroAndPadsToWidth) {
+  const FixedCase cases[] = {
+      {0.125, 2, 0, "0.13"},                             // an exact tie: printf would give 0.12
+      {-0.125, 2, 0, "-0.13"},    {2.25, 1, 4, " 2.3"},  // exact tie at one decimal
+      {0.15, 1, 0, "0.1"},                               // 0.15 is stored just below the half
+      {12.34, 1, 4, "12.3"},      {2.5, 1, 4, " 2.5"},    {4.2596, 2, 5, " 4.26"},
+      {137.1784, 2, 5, "137.18"}, {-0.001, 2, 0, "0.00"},  // no minus sign on a zero
+      {-17.7777, 1, 0, "-17.8"},  {0.0, 1, 4, " 0.0"},    {1e20, 2, 0, "100000000000000000000.00"},
+      {7.0, 0, 0, "7"},           {0.5, 0, 0, "1"},
+  };
+  for (const FixedCase& c : cases) {
+    EXPECT_EQ(FormatFixed(c.value, c.decimals, c.width), c.text) << c.value;
+  }
+}
+
+TEST(FormatFixedTest, WritesAPointWhateverTheLocaleSays) {
+  const char* german = std::setlocale(LC_NUMERIC, "de_DE.UTF-8");
+  if (german == nullptr) german = std::setlocale(LC_NUMERIC, "de_DE");
+  EXPECT_EQ(FormatFixed(1234.5, 1), "1234.5");
+  EXPECT_EQ(FormatFixed(3e19, 1), "30000000000000000000.0");
+  std::setlocale(LC_NUMERIC, "C");
+  if (german == nullptr) GTEST_SKIP() << "no German locale installed to switch to";
+}
+
+}  // namespace
+}  // namespace sonavel

@@ -1,0 +1,49 @@
+#include "wav/byte_source.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+
+#include "controls/errors.h"
+
+namespace sonavel {
+
+bool ByteSource::Skip(uint64_t n) {
+  while (n > 0) {
+    if (next_ == end_ && !Fill(1)) return false;
+    size_t step = static_cast<size_t>(std::min<uint64_t>(n, end_ - next_));
+    next_ += step;
+    n -= step;
+  }
+  return true;
+}
+
+SpanByteSource::SpanByteSource(std::span<const uint8_t> bytes) {
+  next_ = bytes.data();
+  end_ = bytes.data() + bytes.size();
+}
+
+FileByteSource::FileByteSource(std::FILE* file) : file_(file), block_(64 * 1024) {
+  next_ = end_ = block_.data();
+}
+
+bool FileByteSource::Fill(size_t n) {
+  // Keep the unread tail of the block and append to it.
+  size_t kept = end_ - next_;
+  std::memmove(block_.data(), next_, kept);
+  next_ = block_.data();
+  end_ = next_ + kept;
+  while (kept < n) {
+    errno = 0;
+    size_t got = std::fread(block_.data() + kept, 1, block_.size() - kept, file_);
+    if (got == 0) {
+      if (std::ferror(file_)) throw SonavelError(std::strerror(errno != 0 ? errno : EIO));
+      return false;
+    }
+    kept += got;
+    end_ = next_ + kept;
+  }
+  return true;
+}
+
+}  // namespace sonavel
