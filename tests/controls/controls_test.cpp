@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
+#include "controls/check_box.h"
 #include "controls/radio_group.h"
 #include "controls/status_bar.h"
+#include "controls/track_bar.h"
+#include "controls/window_controls.h"
 
 namespace sonavel {
 namespace {
@@ -68,6 +71,53 @@ TEST(StatusBarTest, HasFivePanelsWithWidthsAndTexts) {
   EXPECT_EQ(bar.PanelText(0), "");
   EXPECT_EQ(changes, 1);
   EXPECT_THROW(bar.SetPanelText(5, "x"), std::out_of_range);
+}
+
+TEST(CheckBoxTest, RunsItsHandlerOnlyOnARealChange) {
+  CheckBox box;
+  int clicks = 0;
+  box.OnClick = [&] { ++clicks; };
+  box.SetChecked(false);
+  EXPECT_EQ(clicks, 0);
+  box.SetChecked(true);
+  box.SetChecked(true);
+  EXPECT_EQ(clicks, 1);
+  box.SetChecked(false);
+  EXPECT_EQ(clicks, 2);
+  EXPECT_FALSE(box.Checked());
+}
+
+TEST(TrackBarTest, KeepsItsPositionInRangeAndRunsItsHandlerOnlyOnARealChange) {
+  TrackBar bar;
+  std::vector<int> seen;
+  bar.OnChange = [&] { seen.push_back(bar.Position()); };
+  bar.SetRange(7, 10);  // moves the position from 0 into the range
+  bar.SetPosition(10);
+  bar.SetPosition(10);
+  bar.SetPosition(99);
+  bar.SetPosition(-4);
+  EXPECT_EQ(seen, (std::vector<int>{7, 10, 7}));
+}
+
+TEST(WindowControlsTest, StartWithTheWindowsRangesAndValues) {
+  WindowControls w;
+  EXPECT_EQ(w.StatusBar1.PanelText(0), "no file");
+  EXPECT_EQ(w.KanalRadioGroup.ItemIndex(), 0);
+  EXPECT_EQ(w.GrafikRadio.ItemIndex(), -1);  // nothing until start-up picks 2D
+  EXPECT_EQ(w.GenauRadioGroup.ItemIndex(), 0);
+  EXPECT_TRUE(w.CFARCheckBox.Checked());
+  EXPECT_FALSE(w.PCheckbox.Checked());
+  EXPECT_EQ((std::vector<int>{w.LimTrackBar.Min(), w.LimTrackBar.Max(), w.LimTrackBar.Position(),
+                              w.LimTrackBar.LineSize(), w.LimTrackBar.PageSize()}),
+            (std::vector<int>{0, 30, 20, 5, 2}));
+  EXPECT_EQ((std::vector<int>{w.CFARTrackBar.Min(), w.CFARTrackBar.Max(),
+                              w.CFARTrackBar.Position()}),
+            (std::vector<int>{5, 50, 20}));
+  EXPECT_EQ((std::vector<int>{w.TrackBar1.Min(), w.TrackBar1.Max(), w.TrackBar1.Position()}),
+            (std::vector<int>{7, 10, 7}));
+  EXPECT_EQ(w.Label1.Caption(), "Speed: ?");
+  EXPECT_EQ(w.LimLabel.Caption(), "LimLabel");
+  EXPECT_EQ(w.CFARLabel.Caption(), "CFARLabel");
 }
 
 }  // namespace

@@ -1,0 +1,61 @@
+// A whole refresh of the longest recording the store takes: 700,000 stereo
+// frames, both channels, N = 1024, the adaptive line detector, the 2D view.
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+#include <random>
+
+#include "analysis/fft.h"
+#include "analysis/refresh.h"
+#include "wav/wav_reader.h"
+
+namespace sonavel {
+namespace {
+
+// The drawing is measured on its own; here it does nothing.
+class NoDisplay : public RefreshDisplay {
+ public:
+  void ClearBitmap() override {}
+  void grafik() override {}
+  void Speed() override {}
+  void ShowBitmap() override {}
+};
+
+// A 300 Hz blade tone with harmonics over noise at 44.1 kHz, as a fly-by
+// recording would hold it.
+void FillRecording(AnalysisState& s) {
+  std::mt19937 noise(7);
+  std::normal_distribution<double> hiss(0.0, 6.0);
+  for (int p = 1; p <= 700000; ++p) {
+    double t = p / 44100.0;
+    for (int c = 0; c < 2; ++c) {
+      double x = hiss(noise);
+      for (int h = 1; h <= 4; ++h) x += 20.0 / h * std::sin(2 * M_PI * 300 * h * t + c);
+      s.Samples[c][p] = static_cast<uint8_t>(std::lround(std::clamp(128 + x, 0.0, 255.0)));
+    }
+  }
+  s.SampleCount = s.FrameTotal = 700000;
+  s.SampleRate = 44100;
+}
+
+void BM_RefreshBothChannels(benchmark::State& bench) {
+  auto s = NewAnalysisState();
+  WindowControls w;
+  NoDisplay display;
+  s->FftExponent = 10;
+  FFTinit(*s);
+  FillRecording(*s);
+  s->GraphicMode = 2;
+  s->ChannelChoice = 2;
+  s->DetectorOn = s->DataLoaded = s->FileValid = true;
+  s->HopUnits = Optimum(*s);
+  for (auto _ : bench) {
+    ToolButton3Click(*s, w, display);
+    benchmark::DoNotOptimize(s->SpectrumBuffer[100].re);
+  }
+  bench.counters["frames"] = 2.0 * s->FrameIndex;
+}
+BENCHMARK(BM_RefreshBothChannels)->Unit(benchmark::kMillisecond)->Repetitions(10)->ReportAggregatesOnly(true);
+
+}  // namespace
+}  // namespace sonavel
