@@ -9,7 +9,8 @@ namespace sonavel {
 // it reaches DetectLimit/10 times its 21-bin window sum over 20. In adaptive
 // mode ("const. PPL" ticked) DetectLimit is moved until the number of
 // surviving bins lies inside the band set by CFARTrackBar. Writes LimLabel and
-// CFARLabel.
+// CFARLabel. Does nothing while DataLoaded is not set; otherwise FftLast must
+// be one less than a transform size (127, 255, 511 or 1023).
 void DetectLines(AnalysisState& s, WindowControls& w);
 
 // The adaptive band's lower bound: position * 0.5 rounded half to even.

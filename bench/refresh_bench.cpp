@@ -53,9 +53,12 @@ void BM_RefreshBothChannels(benchmark::State& bench) {
     ToolButton3Click(*s, w, display);
     benchmark::DoNotOptimize(s->SpectrumBuffer[100].re);
   }
-  bench.counters["frames"] = 2.0 * s->FrameIndex;
+  bench.counters["frames"] = 2.0 * (s->FrameIndex - (s->EndOfData ? 1 : 0));
 }
-BENCHMARK(BM_RefreshBothChannels)->Unit(benchmark::kMillisecond)->Repetitions(10)->ReportAggregatesOnly(true);
+BENCHMARK(BM_RefreshBothChannels)
+    ->Unit(benchmark::kMillisecond)
+    ->Repetitions(10)
+    ->ReportAggregatesOnly(true);
 
 }  // namespace
 }  // namespace sonavel

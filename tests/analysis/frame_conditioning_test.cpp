@@ -42,8 +42,8 @@ TEST_F(FrameConditioningTest, AFrameIsWholeExactlyWhenItEndsTwoPositionsBeforeTh
     bool end_of_data;
   };
   const Case cases[] = {
-      {128 + 3, 1, false}, {128 + 2, 1, true}, {1000, 1000 - 130, false},
-      {1000, 1000 - 129, true}, {1000, 5000, true}, {1000, 0, true}, {1000, -399, true},
+      {128 + 3, 1, false}, {128 + 2, 1, true}, {1000, 1000 - 130, false}, {1000, 1000 - 129, true},
+      {1000, 5000, true},  {1000, 0, true},    {1000, -399, true},
   };
   UseSize(128);
   for (const Case& c : cases) {
@@ -102,9 +102,9 @@ TEST_F(FrameConditioningTest, ScalesTheSpectrumToAMeanOfOneOverBins20AndUp) {
   NormalizeSpectrum(*s_);
   double sum = 0;
   for (int k = 20; k < 64; ++k) sum += s_->SpectrumBuffer[k].re;
-  EXPECT_NEAR(sum / 44, 1.0, 1e-15);                    // bins 20..63: 44 of them
+  EXPECT_NEAR(sum / 44, 1.0, 1e-15);                       // bins 20..63: 44 of them
   EXPECT_DOUBLE_EQ(s_->SpectrumBuffer[0].re, 1000 / 2.5);  // low bins scaled too
-  EXPECT_EQ(s_->SpectrumBuffer[64].re, 2.0);              // the upper half is not
+  EXPECT_EQ(s_->SpectrumBuffer[64].re, 2.0);               // the upper half is not
   EXPECT_EQ(s_->SpectrumBuffer[5].im, 3.0);
 
   for (auto& e : s_->SpectrumBuffer) e = {};

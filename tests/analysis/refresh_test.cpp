@@ -76,11 +76,10 @@ TEST_F(RefreshTest, CountsFramesFromTheRecordingLengthTheSizeAndTheAdvance) {
       {10000, 10, 100, 23, 24},   // (10000 - 1027) / 400 + 1; the 24th load ends the run
       {1024 + 3, 10, 100, 1, 2},  // N + 3 samples: one frame
       {1024 + 2, 10, 100, 0, 1},  // N + 2: none
-      {128 + 3, 7, 1, 1, 2},
-      {700000, 10, 874, 200, 201},
-      {700000, 7, 1, 250, 250},   // capped at 250
-      {5000, 10, 0, 250, 250},    // no advance: the same frame 250 times
-      {5000, 10, -1, 1, 2},       // a backward advance ends the run like the end of the data
+      {128 + 3, 7, 1, 1, 2},     {700000, 10, 874, 200, 201},
+      {700000, 7, 1, 250, 250},  // capped at 250
+      {5000, 10, 0, 250, 250},   // no advance: the same frame 250 times
+      {5000, 10, -1, 1, 2},      // a backward advance ends the run like the end of the data
   };
   for (const Case& c : cases) {
     display_.frames.clear();
@@ -114,9 +113,9 @@ TEST_F(RefreshTest, BothChannelsRunInTurnEachFromPositionOneAfterResettingTheMar
   EXPECT_EQ(display_.frames[23].index, 1);
   EXPECT_EQ(display_.frames[23].tag, 0);
   EXPECT_EQ(display_.frames[23].start, 1);
-  EXPECT_EQ(display_.calls, (std::vector<std::string>{
-                                "clear", "speed 0 markers 0,0 label '' frames 0",
-                                "speed 1 markers 0,0 label '' frames 23", "show"}));
+  EXPECT_EQ(display_.calls,
+            (std::vector<std::string>{"clear", "speed 0 markers 0,0 label '' frames 0",
+                                      "speed 1 markers 0,0 label '' frames 23", "show"}));
   EXPECT_EQ(s_->CurrentChannel, 1);
   EXPECT_FALSE(w_.Gauge1.Visible());
   EXPECT_TRUE(w_.Image1.ShowHint());  // the 2D view
