@@ -13,6 +13,13 @@ const Edition kGermanEdition = {
     .UnsupportedFormat = "Nicht unterstütztes WAV-Format",
     .FormatTagWord = "Formatkennung",
     .BitsPerSampleWord = "Bit pro Sample",
+    .TemperatureInFahrenheit = false,
+    .ShowsDegreesC = false,
+    .SpeedLabel = "Geschwindigkeit: {kmh} km/h (±{kmh_res} km/h) ",
+    .NoSpeedAtZeroFrequencySum =
+        "Keine Geschwindigkeit: die beiden markierten Frequenzen liegen symmetrisch um 0 Hz",
+    .NoDrawingWidth =
+        "Die Grafik ist zu schmal, um Frequenzen zu messen; bitte das Fenster verbreitern",
 };
 
 }  // namespace sonavel

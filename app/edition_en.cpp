@@ -12,6 +12,12 @@ const Edition kEnglishEdition = {
     .UnsupportedFormat = "Unsupported WAV format",
     .FormatTagWord = "format tag",
     .BitsPerSampleWord = "bits per sample",
+    .TemperatureInFahrenheit = true,
+    .ShowsDegreesC = true,
+    .SpeedLabel = "Speed: {mph} MPH (±{mph_res} MPH)  / {kmh} KPH (±{kmh_res} KPH)",
+    .NoSpeedAtZeroFrequencySum =
+        "No speed: the two marked frequencies lie symmetrically about 0 Hz",
+    .NoDrawingWidth = "The drawing is too narrow to measure frequencies in; make the window wider",
 };
 
 }  // namespace sonavel

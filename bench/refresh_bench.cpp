@@ -1,5 +1,6 @@
 // A whole refresh of the longest recording the store takes: 700,000 stereo
-// frames, both channels, N = 1024, the adaptive line detector, the 2D view.
+// frames, both channels, N = 1024, the adaptive line detector, the 2D view;
+// once without drawing and once drawn into a bitmap of the window's size.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -7,6 +8,7 @@
 
 #include "analysis/fft.h"
 #include "analysis/refresh.h"
+#include "display/display.h"
 #include "wav/wav_reader.h"
 
 namespace sonavel {
@@ -38,24 +40,52 @@ void FillRecording(AnalysisState& s) {
   s.SampleRate = 44100;
 }
 
+class NoPlatform : public Platform {
+ public:
+  void Sleep(int) override {}
+};
+
+void Prepare(AnalysisState& s) {
+  s.FftExponent = 10;
+  FFTinit(s);
+  FillRecording(s);
+  s.GraphicMode = 2;
+  s.ChannelChoice = 2;
+  s.DetectorOn = s.DataLoaded = s.FileValid = true;
+  s.HopUnits = Optimum(s);
+}
+
+void Run(benchmark::State& bench, AnalysisState& s, WindowControls& w, RefreshDisplay& display) {
+  for (auto _ : bench) {
+    ToolButton3Click(s, w, display);
+    benchmark::DoNotOptimize(s.SpectrumBuffer[100].re);
+  }
+  bench.counters["frames"] = 2.0 * (s.FrameIndex - (s.EndOfData ? 1 : 0));
+}
+
 void BM_RefreshBothChannels(benchmark::State& bench) {
   auto s = NewAnalysisState();
   WindowControls w;
   NoDisplay display;
-  s->FftExponent = 10;
-  FFTinit(*s);
-  FillRecording(*s);
-  s->GraphicMode = 2;
-  s->ChannelChoice = 2;
-  s->DetectorOn = s->DataLoaded = s->FileValid = true;
-  s->HopUnits = Optimum(*s);
-  for (auto _ : bench) {
-    ToolButton3Click(*s, w, display);
-    benchmark::DoNotOptimize(s->SpectrumBuffer[100].re);
-  }
-  bench.counters["frames"] = 2.0 * (s->FrameIndex - (s->EndOfData ? 1 : 0));
+  Prepare(*s);
+  Run(bench, *s, w, display);
 }
 BENCHMARK(BM_RefreshBothChannels)
+    ->Unit(benchmark::kMillisecond)
+    ->Repetitions(10)
+    ->ReportAggregatesOnly(true);
+
+void BM_RefreshBothChannelsDrawn(benchmark::State& bench) {
+  auto s = NewAnalysisState();
+  WindowControls w;
+  BoxFont font;
+  OffscreenBitmap bitmap(font, 615, 271);
+  NoPlatform platform;
+  Display display(*s, w, bitmap, platform, kEnglishEdition);
+  Prepare(*s);
+  Run(bench, *s, w, display);
+}
+BENCHMARK(BM_RefreshBothChannelsDrawn)
     ->Unit(benchmark::kMillisecond)
     ->Repetitions(10)
     ->ReportAggregatesOnly(true);

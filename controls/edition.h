@@ -20,6 +20,15 @@ struct Edition {
   std::string UnsupportedFormat;  // followed by ": " and the details
   std::string FormatTagWord;
   std::string BitsPerSampleWord;
+
+  // Temperature and speed.
+  bool TemperatureInFahrenheit = false;  // else degrees Celsius
+  bool ShowsDegreesC = false;            // the Celsius echo beside the temperature
+  // The speed label; {mph}, {mph_res}, {kmh} and {kmh_res} stand for the
+  // numbers, each written with two decimals in a field of five.
+  std::string SpeedLabel;
+  std::string NoSpeedAtZeroFrequencySum;
+  std::string NoDrawingWidth;
 };
 
 extern const Edition kEnglishEdition;

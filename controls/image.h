@@ -1,6 +1,10 @@
 #pragma once
 
+#include <cstdint>
+#include <vector>
+
 #include "controls/control.h"
+#include "controls/offscreen_bitmap.h"
 
 namespace sonavel {
 
@@ -11,8 +15,26 @@ class Image : public Control {
   bool ShowHint() const { return show_hint_; }
   void SetShowHint(bool show) { SetAndNotify(show_hint_, show); }
 
+  int Width() const { return width_; }
+  int Height() const { return height_; }
+  void SetSize(int width, int height);
+
+  // Copies the bitmap into the picture and repaints at once. A bitmap of the
+  // picture's size is copied without allocating.
+  void Show(const OffscreenBitmap& bitmap);
+  const std::vector<uint32_t>& Picture() const { return picture_; }
+  int PictureWidth() const { return picture_width_; }
+  int PictureHeight() const { return picture_height_; }
+  int ShowCount() const { return show_count_; }
+
  private:
   bool show_hint_ = false;
+  int width_ = 0;
+  int height_ = 0;
+  std::vector<uint32_t> picture_;
+  int picture_width_ = 0;
+  int picture_height_ = 0;
+  int show_count_ = 0;
 };
 
 }  // namespace sonavel

@@ -1,5 +1,6 @@
 #include "controls/number_format.h"
 
+#include <climits>
 #include <cmath>
 #include <cstdio>
 #include <stdexcept>
@@ -37,6 +38,18 @@ std::string FormatFixed(double value, int decimals, int min_width) {
   }
   if (static_cast<int>(text.size()) < min_width) text.insert(0, min_width - text.size(), ' ');
   return text;
+}
+
+int32_t nearest(long double value) {
+  if (value != value) return 0;
+  if (value <= INT32_MIN) return INT32_MIN;
+  if (value >= INT32_MAX) return INT32_MAX;
+  // Adding 1.5 * 2^63 leaves no bit below the units in the 64-bit mantissa, so
+  // the sum is rounded as the FPU rounds (to nearest, half to even) and the
+  // subtraction is exact. This is nearbyintl without its library call, which
+  // the drawing makes a thousand times a frame.
+  const long double shift = 0x1.8p63L;
+  return static_cast<int32_t>((value + shift) - shift);
 }
 
 }  // namespace sonavel

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 namespace sonavel {
@@ -9,5 +10,10 @@ namespace sonavel {
 // minus sign only when the rounded value is below zero, right-aligned with
 // blanks to at least `min_width` characters.
 std::string FormatFixed(double value, int decimals, int min_width = 0);
+
+// The nearest integer, an exact half to the even one, evaluated on the 64-bit
+// mantissa of long double. Values beyond the int32 range are clamped to it
+// (pixel positions far outside any bitmap); NaN gives 0.
+int32_t nearest(long double value);
 
 }  // namespace sonavel

@@ -25,6 +25,8 @@ WindowControls::WindowControls() {
   TrackBar1.SetPosition(7);
   FFTLabel.SetCaption("FFTLabel");
   Label1.SetCaption("Speed: ?");
+  Image1.SetSize(615, 271);
+  DegreesC.SetCaption("0");
 }
 
 }  // namespace sonavel

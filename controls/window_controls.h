@@ -5,6 +5,7 @@
 #include "controls/image.h"
 #include "controls/label.h"
 #include "controls/radio_group.h"
+#include "controls/spin_edit.h"
 #include "controls/status_bar.h"
 #include "controls/track_bar.h"
 
@@ -32,6 +33,8 @@ struct WindowControls {
   Label Label1;  // the speed
   Gauge Gauge1;
   Image Image1;
+  SpinEdit SpinEdit1;  // air temperature
+  Label DegreesC;      // the temperature in degrees Celsius, where the edition shows it
 };
 
 }  // namespace sonavel

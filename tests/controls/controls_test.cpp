@@ -2,6 +2,7 @@
 
 #include "controls/check_box.h"
 #include "controls/radio_group.h"
+#include "controls/spin_edit.h"
 #include "controls/status_bar.h"
 #include "controls/track_bar.h"
 #include "controls/window_controls.h"
@@ -99,6 +100,18 @@ TEST(TrackBarTest, KeepsItsPositionInRangeAndRunsItsHandlerOnlyOnARealChange) {
   EXPECT_EQ(seen, (std::vector<int>{7, 10, 7}));
 }
 
+TEST(SpinEditTest, StepsInsideItsRangeAndRunsItsHandlerOnlyOnARealChange) {
+  SpinEdit spin;
+  std::vector<int> seen;
+  spin.OnChange = [&] { seen.push_back(spin.Value()); };
+  spin.SetRange(-20, 40);
+  spin.SetValue(15);
+  spin.SetValue(15);
+  spin.SetValue(99);
+  spin.SetRange(0, 30);  // the value follows a narrower range
+  EXPECT_EQ(seen, (std::vector<int>{15, 40, 30}));
+}
+
 TEST(WindowControlsTest, StartWithTheWindowsRangesAndValues) {
   WindowControls w;
   EXPECT_EQ(w.StatusBar1.PanelText(0), "no file");
@@ -110,9 +123,9 @@ TEST(WindowControlsTest, StartWithTheWindowsRangesAndValues) {
   EXPECT_EQ((std::vector<int>{w.LimTrackBar.Min(), w.LimTrackBar.Max(), w.LimTrackBar.Position(),
                               w.LimTrackBar.LineSize(), w.LimTrackBar.PageSize()}),
             (std::vector<int>{0, 30, 20, 5, 2}));
-  EXPECT_EQ((std::vector<int>{w.CFARTrackBar.Min(), w.CFARTrackBar.Max(),
-                              w.CFARTrackBar.Position()}),
-            (std::vector<int>{5, 50, 20}));
+  EXPECT_EQ(
+      (std::vector<int>{w.CFARTrackBar.Min(), w.CFARTrackBar.Max(), w.CFARTrackBar.Position()}),
+      (std::vector<int>{5, 50, 20}));
   EXPECT_EQ((std::vector<int>{w.TrackBar1.Min(), w.TrackBar1.Max(), w.TrackBar1.Position()}),
             (std::vector<int>{7, 10, 7}));
   EXPECT_EQ(w.Label1.Caption(), "Speed: ?");

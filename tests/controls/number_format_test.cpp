@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <clocale>
+#include <limits>
+#include <utility>
 
 namespace sonavel {
 namespace {
@@ -27,6 +30,20 @@ TEST(FormatFixedTest, RoundsExactHalvesAwayFromZeroAndPadsToWidth) {
   for (const FixedCase& c : cases) {
     EXPECT_EQ(FormatFixed(c.value, c.decimals, c.width), c.text) << c.value;
   }
+}
+
+TEST(NearestTest, RoundsHalvesToEvenAndClampsToInt32) {
+  const std::pair<long double, int32_t> cases[] = {
+      {0.5L, 0},          {1.5L, 2},           {2.5L, 2},     {-0.5L, 0},
+      {-1.5L, -2},        {2.4999L, 2},        {-2.5001L, -3}, {409.5L, 410},
+      {2147483646.5L, 2147483646}, {2147483647.6L, INT32_MAX}, {1e20L, INT32_MAX},
+      {-1e20L, INT32_MIN}, {-2147483648.4L, INT32_MIN},
+      // 0.5 plus the smallest step of the 64-bit mantissa is no tie.
+      {0.5L + 0x1p-64L, 1},
+  };
+  for (auto [value, rounded] : cases) EXPECT_EQ(nearest(value), rounded) << static_cast<double>(value);
+  EXPECT_EQ(nearest(std::numeric_limits<long double>::quiet_NaN()), 0);
+  EXPECT_EQ(nearest(std::numeric_limits<long double>::infinity()), INT32_MAX);
 }
 
 TEST(FormatFixedTest, WritesAPointWhateverTheLocaleSays) {

@@ -1,0 +1,171 @@
+#include "display/spectrogram_renderer.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "controls/errors.h"
+#include "controls/number_format.h"
+
+namespace sonavel {
+
+uint32_t BinColour(double s, int channel, bool phase_colours, double phi) {
+  const long double v = std::trunc(static_cast<long double>(s) + 0.5L);
+  if (v == 0) return kWhite;
+  if (phase_colours) {
+    // Red follows the sine and green the cosine; one rounding over the whole
+    // sum, so a fraction of the green term carries into the red byte.
+    const long double c = std::cos(static_cast<long double>(phi));
+    const long double n = std::sin(static_cast<long double>(phi));
+    return static_cast<uint32_t>(nearest(256 * (127 * c + 127) + (127 * n + 127))) & 0xFFFFFF;
+  }
+  // The low 8 bits of 255 - 128 v, unclamped: 127 for odd levels, 255 for
+  // even ones (and every level from 2^63 on is even).
+  const bool odd = v < 0x1p62L && (static_cast<int64_t>(v) & 1) != 0;
+  const uint32_t intensity = odd ? 127 : 255;
+  return channel == 0 ? intensity : intensity << 8;
+}
+
+std::string FrequencyLabel(int32_t sample_rate, int x, int32_t x_origin, double x_scale,
+                           const Edition& edition) {
+  if (x_scale == 0) throw SonavelError(edition.NoDrawingWidth);
+  const long double f = static_cast<long double>(sample_rate) / 2 / 512 *
+                            (static_cast<int64_t>(x) - x_origin) / x_scale +
+                        0.4L;
+  const long long hertz = std::llroundl(f);  // an exact half away from zero
+  return std::to_string(hertz) + " Hz";
+}
+
+SpectrogramRenderer::SpectrogramRenderer(AnalysisState& s, WindowControls& w,
+                                         OffscreenBitmap& bitmap, Platform& platform,
+                                         const Edition& edition)
+    : s_(s), w_(w), bitmap_(bitmap), platform_(platform), edition_(edition) {}
+
+int32_t SpectrogramRenderer::Column(long double scale_position) const {
+  return nearest(scale_position * s_.XScale + s_.XOrigin);
+}
+
+void SpectrogramRenderer::ClearBitmap() { bitmap_.FillWhite(); }
+
+void SpectrogramRenderer::ShowBitmap() { w_.Image1.Show(bitmap_); }
+
+void SpectrogramRenderer::FrequenzMarke(int x, uint32_t colour) {
+  bitmap_.SetFontColor(colour);
+  bitmap_.TextOut(x, s_.Baseline,
+                  FrequencyLabel(s_.SampleRate, x, s_.XOrigin, s_.XScale, edition_));
+  ShowBitmap();
+}
+
+void SpectrogramRenderer::grafik() {
+  if (s_.FrameTag == 0) {
+    switch (s_.GraphicMode) {
+      case 1: {
+        bitmap_.SetPenColor(kGreen);
+        bitmap_.SetPenMode(PenMode::Copy);
+        bitmap_.MoveTo(s_.XOrigin, s_.Baseline);
+        bitmap_.LineTo(AxisEnd(), s_.Baseline);
+        // 15 guide lines 37 scale units apart, each 100 pixels right (not
+        // scaled) and 200 frame steps up.
+        for (int i = 0; i <= 14; ++i) {
+          const long double start = static_cast<long double>(37 * i) * s_.XScale + s_.XOrigin;
+          bitmap_.MoveTo(nearest(start), s_.Baseline);
+          bitmap_.LineTo(nearest(start + 100),
+                         nearest(s_.Baseline - 200 * static_cast<long double>(s_.YScale)));
+        }
+        FrequenzMarke(s_.XOrigin, kBlack);
+        FrequenzMarke(AxisEnd(), kBlack);
+        break;
+      }
+      case 2:
+        FrequenzMarke(s_.XOrigin, kBlack);
+        FrequenzMarke(AxisEnd(), kBlack);
+        break;
+      case 3:
+        w_.Gauge1.SetVisible(true);
+        w_.Gauge1.SetProgress(0);
+        break;
+      default:
+        break;
+    }
+  }
+  bitmap_.SetPenColor(kBlack);
+  if (!s_.DataLoaded) return;
+  switch (s_.GraphicMode) {
+    case 1:
+      DrawWaterfall();
+      break;
+    case 2:
+      DrawSpectrogramRow();
+      break;
+    case 3:
+      DrawSpectrum();
+      break;
+    default:
+      break;
+  }
+}
+
+// One trace per frame, shifted 1 pixel right and 2 frame steps up from the last.
+void SpectrogramRenderer::DrawWaterfall() {
+  const int bins = (s_.FftLast + 1) / 2;
+  bitmap_.SetPenMode(PenMode::Copy);
+  for (int k = 0; k < bins; ++k) {
+    const int32_t x = nearest(static_cast<long double>(k * s_.TableStride) * s_.XScale +
+                              s_.XOrigin + s_.FrameIndex);
+    const int32_t y = nearest(
+        s_.Baseline -
+        (2 * s_.FrameIndex + static_cast<long double>(s_.SpectrumBuffer[k].re)) * s_.YScale);
+    if (k == 0)
+      bitmap_.MoveTo(x, y);
+    else
+      bitmap_.LineTo(x, y);
+  }
+}
+
+// One row per frame, stacked upward; with YScale above 1 the rows between two
+// frames repeat the lower one, so that every frame fills a band.
+void SpectrogramRenderer::DrawSpectrogramRow() {
+  s_.RowY = nearest(s_.Baseline - s_.FrameIndex * static_cast<long double>(s_.YScale));
+  if (s_.PrevRowY - s_.RowY >= 2) {
+    const int32_t right = AxisEnd();
+    for (int32_t row = s_.PrevRowY - 1; row >= s_.RowY + 1; --row)
+      for (int32_t x = s_.XOrigin; x <= right; ++x)
+        bitmap_.SetPixel(x, row, bitmap_.Pixel(x, row + 1));
+  }
+  s_.PrevRowY = s_.RowY;
+
+  // The right channel is ANDed onto the left one: a line in both shows black.
+  bitmap_.SetPenMode(s_.CurrentChannel == 0 ? PenMode::Copy : PenMode::Mask);
+  const bool phase_colours = w_.PCheckbox.Checked();
+  const int bins = (s_.FftLast + 1) / 2;
+  bitmap_.MoveTo(s_.XOrigin, s_.RowY);
+  for (int k = 1; k < bins; ++k) {
+    bitmap_.SetPenColor(
+        BinColour(s_.SpectrumBuffer[k].re, s_.CurrentChannel, phase_colours, s_.PolarBuffer[k].im));
+    bitmap_.LineTo(Column(k * s_.TableStride), s_.RowY);
+  }
+  if (s_.FrameIndex % 25 == 0) ShowBitmap();
+}
+
+// The frame's spectrum alone, 5 pixels per unit of level, paced at 50 ms.
+void SpectrogramRenderer::DrawSpectrum() {
+  bitmap_.FillWhite();
+  bitmap_.SetPenColor(kBlack);
+  bitmap_.SetPenMode(PenMode::Copy);
+  const int bins = (s_.FftLast + 1) / 2;
+  for (int k = 0; k < bins; ++k) {
+    const int32_t x = Column(k * s_.TableStride);
+    const int64_t y =
+        int64_t{s_.Baseline} - nearest(5 * static_cast<long double>(s_.SpectrumBuffer[k].re));
+    const int32_t yc = static_cast<int32_t>(std::clamp<int64_t>(y, INT32_MIN, INT32_MAX));
+    if (k == 0)
+      bitmap_.MoveTo(x, yc);
+    else
+      bitmap_.LineTo(x, yc);
+  }
+  FrequenzMarke(s_.XOrigin, kBlack);
+  FrequenzMarke(AxisEnd(), kBlack);
+  w_.Gauge1.SetProgress(2 * s_.FrameIndex);
+  platform_.Sleep(50);
+}
+
+}  // namespace sonavel

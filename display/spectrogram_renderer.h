@@ -1,0 +1,54 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "controls/edition.h"
+#include "controls/offscreen_bitmap.h"
+#include "controls/platform.h"
+#include "controls/window_controls.h"
+#include "state/analysis_state.h"
+
+namespace sonavel {
+
+// The colour of a 2D bin of level s: white below 0.5, else the channel's
+// shade (red for the left, green for the right channel; dark for odd levels,
+// bright for even ones) or, with phase colours, the colour of phase phi.
+uint32_t BinColour(double s, int channel, bool phase_colours, double phi);
+
+// The label of pixel column x: its frequency plus 0.4, rounded to whole hertz
+// (an exact half away from zero), and " Hz". Throws when x_scale is 0.
+std::string FrequencyLabel(int32_t sample_rate, int x, int32_t x_origin, double x_scale,
+                           const Edition& edition);
+
+// Draws each analysed frame into the drawing bitmap as 3D waterfall, 2D
+// spectrogram or 1D spectrum, and shows the bitmap in Image1 as the run goes.
+class SpectrogramRenderer {
+ public:
+  SpectrogramRenderer(AnalysisState& s, WindowControls& w, OffscreenBitmap& bitmap,
+                      Platform& platform, const Edition& edition);
+
+  // Draws the frame described by FrameIndex, FrameTag, CurrentChannel and
+  // SpectrumBuffer (and PolarBuffer for phase colours).
+  void grafik();
+  // Writes the frequency label of column x at (x, Baseline) in `colour` and
+  // shows the bitmap.
+  void FrequenzMarke(int x, uint32_t colour);
+  void ClearBitmap();
+  void ShowBitmap();
+
+ private:
+  int32_t Column(long double scale_position) const;
+  int32_t AxisEnd() const { return Column(512); }
+  void DrawWaterfall();
+  void DrawSpectrogramRow();
+  void DrawSpectrum();
+
+  AnalysisState& s_;
+  WindowControls& w_;
+  OffscreenBitmap& bitmap_;
+  Platform& platform_;
+  const Edition& edition_;
+};
+
+}  // namespace sonavel
