@@ -1,6 +1,14 @@
 #include "controls/edition.h"
 
 namespace sonavel {
+namespace {
+
+const std::string kMaker = "Die Sonavel-Entwickler";
+const std::string kWebAddress = "https://sonavel.example.org";
+
+std::string Blanks(int n) { return std::string(n, ' '); }
+
+}  // namespace
 
 const Edition kGermanEdition = {
     .Name = "Deutsch",
@@ -20,6 +28,59 @@ const Edition kGermanEdition = {
         "Keine Geschwindigkeit: die beiden markierten Frequenzen liegen symmetrisch um 0 Hz",
     .NoDrawingWidth =
         "Die Grafik ist zu schmal, um Frequenzen zu messen; bitte das Fenster verbreitern",
+    .StartCaption = "Sonavel Stereo V2.1 (" + kWebAddress + ")",
+    .ReadsCommandLine = false,
+    .HasMinimumSize = false,
+    .ToolBarHeight = 33,
+    .SeparatorWidth = 693,
+    .Layout =
+        {
+            {.name = "ToolButton1", .hint = "WAV-File laden"},
+            {.name = "ToolButton2", .hint = "Sound abspielen"},
+            {.name = "ToolButton3", .hint = "Berechnung der Grafik"},
+            {.name = "ToolButton4", .hint = "Drucken des Fensters"},
+            {.name = "ToolButton8", .hint = "Info"},
+            {.name = "ToolButton5", .hint = "Ende"},
+            {.name = "KanalRadioGroup", .bounds = {16, 40, 89, 89}, .caption = "Tonkanal",
+             .hint = "Auswahl der Tonspur", .items = {"links", "rechts", "beide"}},
+            {.name = "GrafikRadio", .bounds = {112, 40, 89, 89}, .caption = "Grafikmode",
+             .hint = "Grafikmodeauswahl", .items = {"3D", "2D", "1D"}},
+            {.name = "GenauRadioGroup", .bounds = {16, 136, 89, 73}, .caption = "Genauigkeit",
+             .hint = "Genauigkeit der Grafikberechnung", .items = {"norm", "fein"}},
+            {.name = "PCheckbox", .bounds = {120, 144, 81, 25}, .caption = "IQ-Phase",
+             .hint = "Phase als Farbe anzeigen"},
+            {.name = "CFARCheckBox", .bounds = {120, 176, 73, 25}, .caption = "const. PPL",
+             .hint = "Umschalten des Anzeigefilters"},
+            {.name = "GroupBox1", .bounds = {16, 216, 185, 65}, .caption = "Schwellwert"},
+            {.name = "LimTrackBar", .parent = "GroupBox1", .bounds = {8, 16, 169, 25},
+             .hint = "LimitSchwelle"},
+            {.name = "LimLabel", .parent = "GroupBox1", .bounds = {15, 44, 0, 0}},
+            {.name = "GroupBox2", .bounds = {16, 216, 185, 65}, .caption = "Punkte pro Linie"},
+            {.name = "CFARTrackBar", .parent = "GroupBox2", .bounds = {8, 16, 169, 25},
+             .hint = "Punkte pro Linie"},
+            {.name = "CFARLabel", .parent = "GroupBox2", .bounds = {19, 44, 0, 0}},
+            {.name = "GroupBox3", .bounds = {16, 288, 185, 65}, .caption = "FFT-Filter-Zahl"},
+            {.name = "TrackBar1", .parent = "GroupBox3", .bounds = {8, 16, 169, 25},
+             .hint = "Auflösung der FFT"},
+            {.name = "FFTLabel", .parent = "GroupBox3", .bounds = {20, 44, 0, 0}},
+            {.name = "Label1", .bounds = {212, 48, 0, 0}, .font_pixels = 13, .emphasised = true},
+            {.name = "Gauge1", .bounds = {504, 48, 321, 17}},
+            {.name = "Image1", .bounds = {210, 74, 615, 271},
+             .hint = "klicken zur Geschwindigkeitsmessung"},
+            {.name = "Label2", .bounds = {24, 360, 0, 0}, .caption = "Lufttemperatur:",
+             .font_pixels = 13},
+            {.name = "SpinEdit1", .bounds = {120, 360, 57, 22},
+             .hint = "Lufttemperatur bei der Tonaufname", .font_pixels = 13},
+        },
+    .TemperatureMin = -20,
+    .TemperatureMax = 40,
+    .TemperatureStart = 15,
+    .AboutText = Blanks(31) + "Sonavel" + Blanks(9) + "\r" +                          //
+                 Blanks(8) + "Geschwindigkeitsmessung für Modellflugzeuge" + "\r" +  //
+                 Blanks(35) + "Version 2.1" + Blanks(5) + "\r" +                      //
+                 "neueste Version unter " + kWebAddress + "\r" +                      //
+                 "\r" +                                                               //
+                 Blanks(38) + kMaker + Blanks(7),
 };
 
 }  // namespace sonavel

@@ -9,6 +9,7 @@
 #include "analysis/fft.h"
 #include "analysis/refresh.h"
 #include "display/display.h"
+#include "support/fake_platform.h"
 #include "wav/wav_reader.h"
 
 namespace sonavel {
@@ -39,11 +40,6 @@ void FillRecording(AnalysisState& s) {
   s.SampleCount = s.FrameTotal = 700000;
   s.SampleRate = 44100;
 }
-
-class NoPlatform : public Platform {
- public:
-  void Sleep(int) override {}
-};
 
 void Prepare(AnalysisState& s) {
   s.FftExponent = 10;
@@ -80,7 +76,7 @@ void BM_RefreshBothChannelsDrawn(benchmark::State& bench) {
   WindowControls w;
   BoxFont font;
   OffscreenBitmap bitmap(font, 615, 271);
-  NoPlatform platform;
+  test::FakePlatform platform;
   Display display(*s, w, bitmap, platform, kEnglishEdition);
   Prepare(*s);
   Run(bench, *s, w, display);

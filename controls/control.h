@@ -6,6 +6,15 @@
 
 namespace sonavel {
 
+// A place on the window in pixels at 96 pixels per inch.
+struct Rect {
+  int left = 0;
+  int top = 0;
+  int width = 0;
+  int height = 0;
+  bool operator==(const Rect&) const = default;
+};
+
 // What every control model has: caption, hint, enabled and visible state, and a
 // link to the view that shows it. The models hold the truth; a view (the real
 // widget, or nothing in tests) listens and mirrors every change at once.
@@ -27,6 +36,16 @@ class Control {
 
   bool Visible() const { return visible_; }
   void SetVisible(bool visible) { SetAndNotify(visible_, visible); }
+
+  const Rect& Bounds() const { return bounds_; }
+  void SetBounds(const Rect& bounds) { SetAndNotify(bounds_, bounds); }
+  int Left() const { return bounds_.left; }
+  int Top() const { return bounds_.top; }
+  int Width() const { return bounds_.width; }
+  int Height() const { return bounds_.height; }
+  void SetLeft(int left) { SetBounds({left, bounds_.top, bounds_.width, bounds_.height}); }
+  void SetTop(int top) { SetBounds({bounds_.left, top, bounds_.width, bounds_.height}); }
+  void SetSize(int width, int height) { SetBounds({bounds_.left, bounds_.top, width, height}); }
 
   // The view's hooks: `changed` runs after every change of the model, `repaint`
   // when the program asks for an immediate repaint (it does not wait for the
@@ -57,6 +76,7 @@ class Control {
   std::string hint_;
   bool enabled_ = true;
   bool visible_ = true;
+  Rect bounds_;
   std::function<void()> view_changed_;
   std::function<void()> view_repaint_;
 };

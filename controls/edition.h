@@ -1,8 +1,24 @@
 #pragma once
 
 #include <string>
+#include <vector>
+
+#include "controls/control.h"
 
 namespace sonavel {
+
+// The place and texts of one control of the window. A control that the
+// edition's layout does not list is not part of that edition's window.
+struct ControlLayout {
+  std::string name;
+  std::string parent;  // the group box it stands in; empty: the window
+  Rect bounds;         // relative to the parent; width and height 0: sized to its text
+  std::string caption;
+  std::string hint;
+  std::vector<std::string> items;
+  int font_pixels = 11;
+  bool emphasised = false;  // bold and underlined
+};
 
 // Everything in which the English and the German program differ, as data.
 // Shared code asks this record instead of testing which edition it is.
@@ -29,6 +45,18 @@ struct Edition {
   std::string SpeedLabel;
   std::string NoSpeedAtZeroFrequencySum;
   std::string NoDrawingWidth;
+
+  // The window.
+  std::string StartCaption;
+  bool ReadsCommandLine = false;  // else the program always starts with the open dialog
+  bool HasMinimumSize = false;    // the design size is the smallest
+  int ToolBarHeight = 25;
+  int SeparatorWidth = 0;  // the gap in the tool bar before the about and exit buttons
+  std::vector<ControlLayout> Layout;
+  int TemperatureMin = 0;
+  int TemperatureMax = 0;
+  int TemperatureStart = 0;
+  std::string AboutText;  // lines separated by a carriage return alone
 };
 
 extern const Edition kEnglishEdition;

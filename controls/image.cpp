@@ -2,13 +2,6 @@
 
 namespace sonavel {
 
-void Image::SetSize(int width, int height) {
-  if (width == width_ && height == height_) return;
-  width_ = width;
-  height_ = height;
-  NotifyView();
-}
-
 void Image::Show(const OffscreenBitmap& bitmap) {
   picture_.assign(bitmap.Pixels().begin(), bitmap.Pixels().end());
   picture_width_ = bitmap.Width();

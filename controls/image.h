@@ -15,10 +15,6 @@ class Image : public Control {
   bool ShowHint() const { return show_hint_; }
   void SetShowHint(bool show) { SetAndNotify(show_hint_, show); }
 
-  int Width() const { return width_; }
-  int Height() const { return height_; }
-  void SetSize(int width, int height);
-
   // Copies the bitmap into the picture and repaints at once. A bitmap of the
   // picture's size is copied without allocating.
   void Show(const OffscreenBitmap& bitmap);
@@ -29,8 +25,6 @@ class Image : public Control {
 
  private:
   bool show_hint_ = false;
-  int width_ = 0;
-  int height_ = 0;
   std::vector<uint32_t> picture_;
   int picture_width_ = 0;
   int picture_height_ = 0;

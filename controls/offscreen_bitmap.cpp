@@ -10,9 +10,17 @@ OffscreenBitmap::OffscreenBitmap(const GlyphSet& font, int width, int height) : 
 }
 
 void OffscreenBitmap::SetSize(int width, int height) {
-  width_ = std::max(width, 0);
-  height_ = std::max(height, 0);
-  pixels_.assign(static_cast<size_t>(width_) * height_, kWhite);
+  width = std::max(width, 0);
+  height = std::max(height, 0);
+  if (width == width_ && height == height_) return;
+  // Like a resized picture: what fits keeps its place, new parts are white.
+  std::vector<uint32_t> resized(static_cast<size_t>(width) * height, kWhite);
+  for (int y = 0; y < std::min(height, height_); ++y)
+    std::copy_n(pixels_.begin() + static_cast<size_t>(y) * width_, std::min(width, width_),
+                resized.begin() + static_cast<size_t>(y) * width);
+  pixels_ = std::move(resized);
+  width_ = width;
+  height_ = height;
 }
 
 uint32_t OffscreenBitmap::Pixel(int x, int y) const {

@@ -29,7 +29,7 @@ class OffscreenBitmap {
 
   int Width() const { return width_; }
   int Height() const { return height_; }
-  // A new size keeps nothing of the old picture; the new bitmap is white.
+  // A new size keeps the part of the picture that still fits; the rest is white.
   void SetSize(int width, int height);
 
   uint32_t Pixel(int x, int y) const;  // white outside the bitmap

@@ -1,6 +1,14 @@
 #pragma once
 
+#include <optional>
+#include <string>
+
 namespace sonavel {
+
+struct ScreenSize {
+  int width = 0;
+  int height = 0;
+};
 
 // The services of the desktop that the program calls besides its controls.
 // The application implements them on the real toolkit; tests use fakes.
@@ -10,6 +18,32 @@ class Platform {
 
   // Blocks the calling thread; paces the 1D view.
   virtual void Sleep(int milliseconds) = 0;
+
+  // The screen's horizontal pixels per inch and its size in pixels.
+  virtual int PixelsPerInch() = 0;
+  virtual ScreenSize Screen() = 0;
+
+  // The modal open dialog: the chosen path, or nothing when cancelled.
+  virtual std::optional<std::string> OpenFileDialog(const std::string& title,
+                                                    const std::string& filter,
+                                                    const std::string& file_name) = 0;
+
+  // A message box with one OK button and no icon.
+  virtual void ShowAbout(const std::string& title, const std::string& text) = 0;
+  // The standard error box: error icon, title, message.
+  virtual void ShowError(const std::string& title, const std::string& message) = 0;
+
+  // The modal print dialog: true when the user confirmed it.
+  virtual bool PrintDialog() = 0;
+  // Prints the window as an image on the printer chosen in the dialog.
+  virtual void PrintWindow() = 0;
+
+  // Plays a sound file and returns when it has ended. Throws SonavelError when
+  // it cannot be played.
+  virtual void PlaySound(const std::string& path) = 0;
+
+  // Ends the program at once, without asking.
+  virtual void Quit() = 0;
 };
 
 }  // namespace sonavel

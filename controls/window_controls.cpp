@@ -27,6 +27,38 @@ WindowControls::WindowControls() {
   Label1.SetCaption("Speed: ?");
   Image1.SetSize(615, 271);
   DegreesC.SetCaption("0");
+  ToolButton2.SetEnabled(false);
+  ToolButton3.SetEnabled(false);
+  ToolButton4.SetEnabled(false);
+  Timer1.SetInterval(250);
+  Timer1.SetRunning(true);
+}
+
+Control* WindowControls::Find(std::string_view name) {
+  struct Named {
+    std::string_view name;
+    Control* control;
+  };
+  const Named all[] = {
+      {"Window", &Window},           {"ToolButton1", &ToolButton1},
+      {"ToolButton2", &ToolButton2}, {"ToolButton3", &ToolButton3},
+      {"ToolButton4", &ToolButton4}, {"ToolButton8", &ToolButton8},
+      {"ToolButton5", &ToolButton5}, {"StatusBar1", &StatusBar1},
+      {"KanalRadioGroup", &KanalRadioGroup}, {"GrafikRadio", &GrafikRadio},
+      {"GenauRadioGroup", &GenauRadioGroup}, {"PCheckbox", &PCheckbox},
+      {"CFARCheckBox", &CFARCheckBox}, {"GroupBox1", &GroupBox1},
+      {"LimTrackBar", &LimTrackBar}, {"LimLabel", &LimLabel},
+      {"GroupBox2", &GroupBox2},     {"CFARTrackBar", &CFARTrackBar},
+      {"CFARLabel", &CFARLabel},     {"GroupBox3", &GroupBox3},
+      {"TrackBar1", &TrackBar1},     {"FFTLabel", &FFTLabel},
+      {"Label1", &Label1},           {"Gauge1", &Gauge1},
+      {"Image1", &Image1},           {"lblInfo", &lblInfo},
+      {"Label2", &Label2},           {"SpinEdit1", &SpinEdit1},
+      {"DegreesC", &DegreesC},       {"Timer1", &Timer1},
+  };
+  for (const Named& n : all)
+    if (n.name == name) return n.control;
+  return nullptr;
 }
 
 }  // namespace sonavel

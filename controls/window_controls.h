@@ -1,40 +1,60 @@
 #pragma once
 
+#include <string_view>
+
 #include "controls/check_box.h"
+#include "controls/form.h"
 #include "controls/gauge.h"
 #include "controls/image.h"
 #include "controls/label.h"
 #include "controls/radio_group.h"
 #include "controls/spin_edit.h"
 #include "controls/status_bar.h"
+#include "controls/timer.h"
+#include "controls/tool_button.h"
 #include "controls/track_bar.h"
 
 namespace sonavel {
 
-// The main window's controls that the analysis steps read and write, by the
-// names they have in the window, with their ranges and start values. The
-// application layer sets the edition's texts, binds them to real widgets and
-// attaches the handlers.
+// The main window and its controls, by the names they have in the window,
+// with their ranges and start values. The application lays them out with the
+// edition's texts, binds them to real widgets and attaches the handlers.
 struct WindowControls {
   WindowControls();
 
+  // The control of that name, or nullptr.
+  Control* Find(std::string_view name);
+
+  Form Window;
+  ToolButton ToolButton1;  // open
+  ToolButton ToolButton2;  // play
+  ToolButton ToolButton3;  // refresh
+  ToolButton ToolButton4;  // print, where the edition has it
+  ToolButton ToolButton8;  // about
+  ToolButton ToolButton5;  // exit
   StatusBar StatusBar1{{300, 125, 125, 75, 50}};
   RadioGroup KanalRadioGroup;
   RadioGroup GrafikRadio;
   RadioGroup GenauRadioGroup;  // accuracy: 0 Normal, 1 Fine
   CheckBox PCheckbox;          // "IQ-Phase"
   CheckBox CFARCheckBox;       // "const. PPL": the adaptive line detector
+  GroupBox GroupBox1;          // the fixed threshold
   TrackBar LimTrackBar;        // fixed detector threshold in tenths
   Label LimLabel;
+  GroupBox GroupBox2;     // the adaptive detector
   TrackBar CFARTrackBar;  // points per line of the adaptive detector
   Label CFARLabel;
+  GroupBox GroupBox3;  // the FFT size
   TrackBar TrackBar1;  // log2 of the FFT size
   Label FFTLabel;
   Label Label1;  // the speed
   Gauge Gauge1;
   Image Image1;
+  Label lblInfo;  // how to measure, where the edition has it
+  Label Label2;   // "Air Temp"
   SpinEdit SpinEdit1;  // air temperature
   Label DegreesC;      // the temperature in degrees Celsius, where the edition shows it
+  Timer Timer1;
 };
 
 }  // namespace sonavel

@@ -110,17 +110,18 @@ TEST(OffscreenBitmapTest, WritesTextInTheFontColourOnAnOpaqueWhiteBox) {
   bitmap.TextOut(INT_MAX - 2, INT_MAX - 2, "0");  // nothing, and no overflow
 }
 
-TEST(OffscreenBitmapTest, FillsWithWhiteAndResizesToAWhiteBitmap) {
+TEST(OffscreenBitmapTest, FillsWithWhiteAndKeepsWhatFitsWhenResized) {
   BoxFont font;
   OffscreenBitmap bitmap(font, 3, 3);
   bitmap.SetPixel(1, 1, kBlack);
   bitmap.FillWhite();
   EXPECT_TRUE(Inked(bitmap).empty());
   bitmap.SetPixel(0, 0, kBlack);
+  bitmap.SetPixel(2, 2, kBlack);
   bitmap.SetSize(5, 2);
   EXPECT_EQ(bitmap.Width(), 5);
   EXPECT_EQ(bitmap.Height(), 2);
-  EXPECT_TRUE(Inked(bitmap).empty());
+  EXPECT_EQ(Inked(bitmap), (Points{{0, 0}}));
 }
 
 }  // namespace

@@ -1,17 +1,62 @@
 #pragma once
 
+#include <deque>
+#include <optional>
+#include <string>
 #include <vector>
 
+#include "controls/errors.h"
 #include "controls/platform.h"
 
 namespace sonavel::test {
 
-// Platform services that only record what was asked of them.
+// Platform services that record what was asked of them and answer from a
+// script: the paths the open dialog returns, whether the print dialog is
+// confirmed, whether playback fails.
 class FakePlatform : public Platform {
  public:
   void Sleep(int milliseconds) override { sleeps.push_back(milliseconds); }
+  int PixelsPerInch() override { return pixels_per_inch; }
+  ScreenSize Screen() override { return screen; }
+
+  std::optional<std::string> OpenFileDialog(const std::string& title, const std::string& filter,
+                                            const std::string& file_name) override {
+    dialogs.push_back(title + "|" + filter + "|" + file_name);
+    if (dialog_answers.empty()) return std::nullopt;
+    std::optional<std::string> answer = dialog_answers.front();
+    dialog_answers.pop_front();
+    return answer;
+  }
+
+  void ShowAbout(const std::string& title, const std::string& text) override {
+    abouts.push_back(title + "|" + text);
+  }
+  void ShowError(const std::string& title, const std::string& message) override {
+    errors.push_back(title + "|" + message);
+  }
+
+  bool PrintDialog() override {
+    ++print_dialogs;
+    return confirm_print;
+  }
+  void PrintWindow() override { ++prints; }
+
+  void PlaySound(const std::string& path) override {
+    played.push_back(path);
+    if (!playback_error.empty()) throw SonavelError(playback_error);
+  }
+
+  void Quit() override { ++quits; }
+
+  int pixels_per_inch = 96;
+  ScreenSize screen{1920, 1080};
+  std::deque<std::optional<std::string>> dialog_answers;  // nothing: cancel
+  bool confirm_print = true;
+  std::string playback_error;
 
   std::vector<int> sleeps;
+  std::vector<std::string> dialogs, abouts, errors, played;
+  int print_dialogs = 0, prints = 0, quits = 0;
 };
 
 }  // namespace sonavel::test
