@@ -40,52 +40,73 @@ const Edition kEnglishEdition = {
             {.name = "ToolButton3", .hint = "Refresh the Diagram"},
             {.name = "ToolButton8", .hint = "Help"},
             {.name = "ToolButton5", .hint = "Exit"},
-            {.name = "KanalRadioGroup", .bounds = {16, 31, 89, 89}, .caption = "Sound Channel",
+            {.name = "KanalRadioGroup",
+             .bounds = {16, 31, 89, 89},
+             .caption = "Sound Channel",
              .items = {"Left", "Right", "Both"}},
-            {.name = "GrafikRadio", .bounds = {112, 31, 89, 89}, .caption = "Graphic Mode",
+            {.name = "GrafikRadio",
+             .bounds = {112, 31, 89, 89},
+             .caption = "Graphic Mode",
              .items = {"3D", "2D", "1D"}},
-            {.name = "GenauRadioGroup", .bounds = {16, 127, 89, 73}, .caption = "Accuracy",
+            {.name = "GenauRadioGroup",
+             .bounds = {16, 127, 89, 73},
+             .caption = "Accuracy",
              .items = {"Normal", "Fine"}},
-            {.name = "PCheckbox", .bounds = {120, 135, 81, 25}, .caption = "IQ-Phase",
+            {.name = "PCheckbox",
+             .bounds = {120, 135, 81, 25},
+             .caption = "IQ-Phase",
              .hint = "Phase Color Indicator"},
-            {.name = "CFARCheckBox", .bounds = {120, 167, 73, 25}, .caption = "const. PPL",
+            {.name = "CFARCheckBox",
+             .bounds = {120, 167, 73, 25},
+             .caption = "const. PPL",
              .hint = "Switch the indicator filter"},
             {.name = "GroupBox1", .bounds = {16, 207, 185, 65}, .caption = "Threshold value"},
-            {.name = "LimTrackBar", .parent = "GroupBox1", .bounds = {8, 16, 169, 25},
+            {.name = "LimTrackBar",
+             .parent = "GroupBox1",
+             .bounds = {8, 16, 169, 25},
              .hint = "LimitSchwelle"},
             {.name = "LimLabel", .parent = "GroupBox1", .bounds = {15, 44, 0, 0}},
             {.name = "GroupBox2", .bounds = {16, 207, 185, 65}, .caption = "Line Resolution"},
-            {.name = "CFARTrackBar", .parent = "GroupBox2", .bounds = {8, 16, 169, 25},
+            {.name = "CFARTrackBar",
+             .parent = "GroupBox2",
+             .bounds = {8, 16, 169, 25},
              .hint = "Line Resolution"},
             {.name = "CFARLabel", .parent = "GroupBox2", .bounds = {19, 44, 0, 0}},
             {.name = "GroupBox3", .bounds = {16, 279, 185, 65}, .caption = "FFT-Filter Number"},
-            {.name = "TrackBar1", .parent = "GroupBox3", .bounds = {8, 16, 169, 25},
+            {.name = "TrackBar1",
+             .parent = "GroupBox3",
+             .bounds = {8, 16, 169, 25},
              .hint = "Dissolution of the FFT"},
             {.name = "FFTLabel", .parent = "GroupBox3", .bounds = {20, 44, 0, 0}},
             {.name = "Label1", .bounds = {212, 39, 0, 0}, .font_pixels = 13, .emphasised = true},
             {.name = "Gauge1", .bounds = {504, 39, 321, 17}},
             {.name = "Image1", .bounds = {210, 65, 615, 271}},
-            {.name = "lblInfo", .bounds = {212, 349, 595, 16},
+            {.name = "lblInfo",
+             .bounds = {212, 349, 595, 16},
              .caption = "Left click on straight edge of upper frequency, then right click on "
                         "lower part of curve of same frequency",
              .font_pixels = 13},
-            {.name = "Label2", .bounds = {16, 351, 0, 0}, .caption = "Air Temp (°F):",
+            {.name = "Label2",
+             .bounds = {16, 351, 0, 0},
+             .caption = "Air Temp (°F):",
              .font_pixels = 13},
-            {.name = "SpinEdit1", .bounds = {103, 350, 43, 22}, .hint = "Ambient Air Temperature",
+            {.name = "SpinEdit1",
+             .bounds = {103, 350, 43, 22},
+             .hint = "Ambient Air Temperature",
              .font_pixels = 13},
             {.name = "DegreesC", .bounds = {150, 351, 0, 0}, .font_pixels = 13},
         },
     .TemperatureMin = 0,
     .TemperatureMax = 120,
     .TemperatureStart = 72,
-    .AboutText = Blanks(31) + "Sonavel" + Blanks(9) + "\r" +                         //
-                 Blanks(10) + "Speed measurement for model airplanes" + "\r" +      //
-                 Blanks(33) + "Version 2.1" + Blanks(5) + "\r" +                     //
+    .AboutText = Blanks(31) + "Sonavel" + Blanks(9) + "\r" +                          //
+                 Blanks(10) + "Speed measurement for model airplanes" + "\r" +        //
+                 Blanks(33) + "Version 2.1" + Blanks(5) + "\r" +                      //
                  Blanks(5) + "Newest German Version can be downloaded from" + "\r" +  //
-                 Blanks(14) + kWebAddress + "\r" +                                   //
-                 "\r" +                                                              //
-                 Blanks(32) + "Author: " + kMaker + Blanks(8) + "\r" +               //
-                 "\r" +                                                              //
+                 Blanks(14) + kWebAddress + "\r" +                                    //
+                 "\r" +                                                               //
+                 Blanks(32) + "Author: " + kMaker + Blanks(8) + "\r" +                //
+                 "\r" +                                                               //
                  Blanks(13) + "Converted to English by " + kTranslator + Blanks(1) + "\r" +
                  Blanks(20) + kTranslatorMail,
 };

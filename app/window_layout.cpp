@@ -14,8 +14,8 @@ void ApplyLayout(WindowControls& w, const Edition& edition) {
   if (edition.HasMinimumSize) w.Window.SetMinSize(kDesignWidth, kDesignHeight);
 
   // Controls that only one edition has stay hidden in the other.
-  for (Control* optional : {static_cast<Control*>(&w.ToolButton4), static_cast<Control*>(&w.lblInfo),
-                            static_cast<Control*>(&w.DegreesC)})
+  for (Control* optional : {static_cast<Control*>(&w.ToolButton4),
+                            static_cast<Control*>(&w.lblInfo), static_cast<Control*>(&w.DegreesC)})
     optional->SetVisible(false);
 
   for (const ControlLayout& entry : edition.Layout) {

@@ -50,8 +50,8 @@ struct WindowControls {
   Label Label1;  // the speed
   Gauge Gauge1;
   Image Image1;
-  Label lblInfo;  // how to measure, where the edition has it
-  Label Label2;   // "Air Temp"
+  Label lblInfo;       // how to measure, where the edition has it
+  Label Label2;        // "Air Temp"
   SpinEdit SpinEdit1;  // air temperature
   Label DegreesC;      // the temperature in degrees Celsius, where the edition shows it
   Timer Timer1;

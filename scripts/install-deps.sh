@@ -9,6 +9,9 @@ packages=(
   libbenchmark-dev                       # bench/
   clang libclang-rt-14-dev               # the fuzz target (libFuzzer)
   locales                                # a German locale for the number-format tests
+  qt6-base-dev qt6-qpa-plugins           # the window (widgets, printing, offscreen tests)
+  libsndfile1-dev libasound2-dev         # playback
+  fonts-liberation2                      # the window's font
 )
 
 as_root=()

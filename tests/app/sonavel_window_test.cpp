@@ -41,16 +41,16 @@ class WindowTest : public ::testing::Test {
   std::string Write(const std::string& name, const std::vector<uint8_t>& bytes) {
     const std::string path = (dir_ / name).string();
     std::ofstream(path, std::ios::binary)
-        .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+        .write(reinterpret_cast<const char*>(bytes.data()),
+               static_cast<std::streamsize>(bytes.size()));
     return path;
   }
 
   // Creates the window of an edition and runs its start-up.
   void Start(const Edition& edition, std::vector<std::string> arguments = {}) {
     window_ = std::make_unique<TSonavel>(*state_, platform_, edition, font_);
-    clock_ = std::make_unique<test::ManualClock>(w().Timer1, [this](const std::function<void()>& tick) {
-      window_->Guarded(tick);
-    });
+    clock_ = std::make_unique<test::ManualClock>(
+        w().Timer1, [this](const std::function<void()>& tick) { window_->Guarded(tick); });
     window_->Guarded([&] { window_->FormCreate(arguments); });
   }
 
@@ -290,8 +290,11 @@ TEST_F(WindowTest, PlaysPrintsShowsTheAboutTextAndQuits) {
 
   window_->Guarded([&] { w().ToolButton8.Click(); });
   ASSERT_EQ(platform_.abouts.size(), 1u);
-  EXPECT_EQ(platform_.abouts[0].rfind("Sonavel|" + std::string(31, ' ') + "Sonavel" + std::string(9, ' ') + "\r", 0), 0u);
-  EXPECT_NE(platform_.abouts[0].find("Geschwindigkeitsmessung für Modellflugzeuge"), std::string::npos);
+  EXPECT_EQ(platform_.abouts[0].rfind(
+                "Sonavel|" + std::string(31, ' ') + "Sonavel" + std::string(9, ' ') + "\r", 0),
+            0u);
+  EXPECT_NE(platform_.abouts[0].find("Geschwindigkeitsmessung für Modellflugzeuge"),
+            std::string::npos);
 
   platform_.playback_error = "Cannot open the sound device";
   window_->Guarded([&] { w().ToolButton2.Click(); });

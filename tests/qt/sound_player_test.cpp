@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "controls/errors.h"
+#include "support/alsa_file_device.h"
 #include "support/wav_builder.h"
 
 namespace sonavel {
@@ -21,14 +22,8 @@ namespace {
 
 namespace fs = std::filesystem;
 using test::Int16Samples;
+using test::RawFileDevice;
 using test::WavBuilder;
-
-// The stock alsa.conf defines pcm.file with FILE and FORMAT arguments over a null
-// slave: the samples that reach it land in the file, raw and without timing.
-// Without alsa-lib's config files the device does not open and the tests fail.
-std::string RawFileDevice(const fs::path& out) {
-  return "file:FILE='" + out.string() + "',FORMAT=raw";
-}
 
 std::vector<uint8_t> ReadAll(const fs::path& path) {
   std::ifstream in(path, std::ios::binary);
@@ -66,7 +61,8 @@ class SoundPlayerTest : public ::testing::Test {
   fs::path Write(const std::string& name, const std::vector<uint8_t>& bytes) {
     fs::path path = dir_ / name;
     std::ofstream(path, std::ios::binary)
-        .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+        .write(reinterpret_cast<const char*>(bytes.data()),
+               static_cast<std::streamsize>(bytes.size()));
     return path;
   }
 
@@ -133,7 +129,8 @@ TEST_F(SoundPlayerTest, DeviceReceivesTheSamplesInTheFilesOwnLayout) {
 }
 
 TEST_F(SoundPlayerTest, FailuresThrowWithTheReason) {
-  fs::path good = Write("good.wav", WavBuilder().Pcm(1, 8000, 16).Data(Int16Samples({1, 2, 3})).Bytes());
+  fs::path good =
+      Write("good.wav", WavBuilder().Pcm(1, 8000, 16).Data(Int16Samples({1, 2, 3})).Bytes());
   std::mt19937 random(7);
   std::vector<uint8_t> noise(4000);
   for (uint8_t& b : noise) b = static_cast<uint8_t>(random());

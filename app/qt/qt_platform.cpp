@@ -1,0 +1,79 @@
+#include "app/qt/qt_platform.h"
+
+#include <QApplication>
+#include <QFileDialog>
+#include <QMessageBox>
+#include <QPainter>
+#include <QPrintDialog>
+#include <QScreen>
+#include <QThread>
+#include <cmath>
+
+#include "app/qt/sound_player.h"
+#include "controls/errors.h"
+
+namespace sonavel {
+
+void QtPlatform::Sleep(int milliseconds) {
+  QThread::msleep(static_cast<unsigned long>(milliseconds));
+}
+
+int QtPlatform::PixelsPerInch() {
+  const QScreen* screen = QGuiApplication::primaryScreen();
+  return screen ? static_cast<int>(std::lround(screen->logicalDotsPerInchX())) : 96;
+}
+
+ScreenSize QtPlatform::Screen() {
+  const QScreen* screen = QGuiApplication::primaryScreen();
+  if (screen == nullptr) return {};
+  return {screen->geometry().width(), screen->geometry().height()};
+}
+
+std::optional<std::string> QtPlatform::OpenFileDialog(const std::string& title,
+                                                      const std::string& filter,
+                                                      const std::string& file_name) {
+  QFileDialog dialog(window_, QString::fromStdString(title));
+  dialog.setFileMode(QFileDialog::ExistingFile);
+  dialog.setNameFilter(QString::fromStdString(filter));
+  dialog.selectFile(QString::fromStdString(file_name));
+  if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
+  return dialog.selectedFiles().front().toStdString();
+}
+
+void QtPlatform::ShowAbout(const std::string& title, const std::string& text) {
+  // The text separates its lines with a carriage return alone.
+  QString lines = QString::fromStdString(text);
+  lines.replace('\r', '\n');
+  QMessageBox box(QMessageBox::NoIcon, QString::fromStdString(title), lines, QMessageBox::Ok,
+                  window_);
+  box.exec();
+}
+
+void QtPlatform::ShowError(const std::string& title, const std::string& message) {
+  QMessageBox box(QMessageBox::Critical, QString::fromStdString(title),
+                  QString::fromStdString(message), QMessageBox::Ok, window_);
+  box.exec();
+}
+
+bool QtPlatform::PrintDialog() {
+  QPrintDialog dialog(&printer_, window_);
+  return dialog.exec() == QDialog::Accepted;
+}
+
+// The window as an image, as large as fits on the page, keeping its proportions.
+void QtPlatform::PrintWindow() {
+  if (window_ == nullptr) return;
+  const QPixmap picture = window_->grab();
+  QPainter painter;
+  if (!painter.begin(&printer_)) throw SonavelError("The printer could not be started");
+  const QRect page = painter.viewport();
+  const QSize size = picture.size().scaled(page.size(), Qt::KeepAspectRatio);
+  painter.drawPixmap(QRect(page.topLeft(), size), picture);
+  painter.end();
+}
+
+void QtPlatform::PlaySound(const std::string& path) { PlaySoundFile(path, sound_device_); }
+
+void QtPlatform::Quit() { QApplication::exit(0); }
+
+}  // namespace sonavel

@@ -1,0 +1,362 @@
+#include "app/qt/sonavel_view.h"
+
+#include <QAction>
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QIcon>
+#include <QImage>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QProgressBar>
+#include <QRadioButton>
+#include <QResizeEvent>
+#include <QSignalBlocker>
+#include <QSlider>
+#include <QSpinBox>
+#include <QStyle>
+#include <QTimer>
+#include <QToolBar>
+#include <QVBoxLayout>
+
+#include "app/window_layout.h"
+
+namespace sonavel {
+namespace {
+
+QString Text(const std::string& text) { return QString::fromStdString(text); }
+
+// The drawing: shows Image1's picture and takes the mouse clicks into it.
+class ImageView : public QWidget {
+ public:
+  ImageView(Image& model, TSonavel& window, QWidget* parent)
+      : QWidget(parent), model_(model), window_(window) {
+    setAttribute(Qt::WA_OpaquePaintEvent);
+  }
+
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    QPainter painter(this);
+    painter.fillRect(rect(), Qt::white);
+    const std::vector<uint32_t>& picture = model_.Picture();
+    const int width = model_.PictureWidth(), height = model_.PictureHeight();
+    if (picture.empty()) return;
+    // The picture holds 0x00BBGGRR; the screen wants 0xAARRGGBB.
+    QImage image(width, height, QImage::Format_RGB32);
+    for (int y = 0; y < height; ++y) {
+      auto* line = reinterpret_cast<uint32_t*>(image.scanLine(y));
+      for (int x = 0; x < width; ++x) {
+        const uint32_t c = picture[static_cast<size_t>(y) * width + x];
+        line[x] = 0xFF000000u | (c & 0xFF) << 16 | (c & 0xFF00) | (c >> 16 & 0xFF);
+      }
+    }
+    painter.drawImage(0, 0, image);
+  }
+
+  void mousePressEvent(QMouseEvent* event) override {
+    MouseButton button = event->button() == Qt::LeftButton    ? MouseButton::Left
+                         : event->button() == Qt::RightButton ? MouseButton::Right
+                                                              : MouseButton::Middle;
+    const QPoint at = event->position().toPoint();
+    window_.Guarded([&] { window_.Image1MouseDown(button, at.x(), at.y()); });
+  }
+
+ private:
+  Image& model_;
+  TSonavel& window_;
+};
+
+struct ToolIcon {
+  const char* name;
+  const char* theme;
+  QStyle::StandardPixmap fallback;
+};
+
+}  // namespace
+
+SonavelView::SonavelView(TSonavel& window, const QFont& font)
+    : window_(window), w_(window.Controls()), edition_(window.GetEdition()), font_(font) {
+  setFont(font_);
+  BuildToolBar();
+  for (const ControlLayout& entry : edition_.Layout)
+    if (entry.name.rfind("ToolButton", 0) != 0) BuildControl(entry);
+  BuildStatusBar();
+  BindWindow();
+  BindTimer();
+}
+
+QWidget* SonavelView::WidgetOf(const std::string& name) const {
+  auto found = widgets_.find(name);
+  return found == widgets_.end() ? nullptr : found->second;
+}
+
+QWidget* SonavelView::ParentOf(const ControlLayout& entry) {
+  if (entry.parent.empty()) return this;
+  QWidget* parent = WidgetOf(entry.parent);
+  return parent ? parent : this;
+}
+
+// Mirrors the common state of a model onto its widget, now and on every change.
+void SonavelView::Place(Control& model, QWidget* widget, bool auto_size) {
+  const Rect b = model.Bounds();
+  widget->setEnabled(model.Enabled());
+  widget->setToolTip(Text(model.Hint()));
+  if (auto_size) {
+    widget->adjustSize();
+    widget->move(b.left, b.top);
+  } else {
+    widget->setGeometry(b.left, b.top, b.width, b.height);
+  }
+  widget->setVisible(model.Visible());
+}
+
+void SonavelView::BuildToolBar() {
+  tool_bar_ = new QToolBar(this);
+  tool_bar_->setMovable(false);
+  tool_bar_->setIconSize(QSize(16, 16));
+  const ToolIcon icons[] = {
+      {"ToolButton1", "document-open", QStyle::SP_DialogOpenButton},
+      {"ToolButton2", "media-playback-start", QStyle::SP_MediaPlay},
+      {"ToolButton3", "view-refresh", QStyle::SP_BrowserReload},
+      {"ToolButton4", "document-print", QStyle::SP_FileDialogDetailedView},
+      {"ToolButton8", "help-about", QStyle::SP_MessageBoxQuestion},
+      {"ToolButton5", "application-exit", QStyle::SP_DialogCloseButton},
+  };
+  for (const ToolIcon& icon : icons) {
+    const ControlLayout* entry = LayoutOf(edition_, icon.name);
+    if (entry == nullptr) continue;  // not a button of this edition
+    if (std::string(icon.name) == "ToolButton8") {
+      // The separator keeps about and exit at the right end of the bar.
+      auto* gap = new QWidget(tool_bar_);
+      gap->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+      gap->setMaximumWidth(edition_.SeparatorWidth);
+      tool_bar_->addWidget(gap);
+    }
+    auto* button = static_cast<ToolButton*>(w_.Find(icon.name));
+    QAction* action = tool_bar_->addAction(
+        QIcon::fromTheme(icon.theme, style()->standardIcon(icon.fallback)), Text(entry->hint));
+    action->setObjectName(icon.name);
+    connect(action, &QAction::triggered, this,
+            [this, button] { Guarded([button] { button->Click(); }); });
+    auto sync = [action, button] {
+      action->setEnabled(button->Enabled());
+      action->setToolTip(Text(button->Hint()));
+    };
+    button->BindView(sync);
+    sync();
+  }
+  widgets_["ToolBar1"] = tool_bar_;
+}
+
+void SonavelView::BuildStatusBar() {
+  status_bar_ = new QWidget(this);
+  auto* row = new QHBoxLayout(status_bar_);
+  row->setContentsMargins(0, 2, 0, 0);
+  row->setSpacing(2);
+  std::vector<QLabel*> panels;
+  for (int i = 0; i < w_.StatusBar1.PanelCount(); ++i) {
+    auto* panel = new QLabel(status_bar_);
+    panel->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+    // The last panel takes what room is left, so that its text is never cut.
+    if (i + 1 < w_.StatusBar1.PanelCount())
+      panel->setFixedWidth(w_.StatusBar1.PanelWidth(i));
+    else
+      panel->setMinimumWidth(w_.StatusBar1.PanelWidth(i));
+    panel->setMargin(0);
+    panel->setIndent(2);
+    panel->setObjectName(QString("StatusPanel%1").arg(i));
+    row->addWidget(panel, i + 1 < w_.StatusBar1.PanelCount() ? 0 : 1);
+    panels.push_back(panel);
+  }
+  auto sync = [this, panels] {
+    for (int i = 0; i < static_cast<int>(panels.size()); ++i)
+      panels[i]->setText(Text(w_.StatusBar1.PanelText(i)));
+  };
+  w_.StatusBar1.BindView(sync, [this] { status_bar_->repaint(); });
+  sync();
+  widgets_["StatusBar1"] = status_bar_;
+}
+
+void SonavelView::BuildControl(const ControlLayout& entry) {
+  Control* model = w_.Find(entry.name);
+  if (model == nullptr) return;
+  QWidget* parent = ParentOf(entry);
+  const bool auto_size = entry.bounds.width == 0;
+  QFont font = font_;
+  font.setPixelSize(entry.font_pixels);
+  font.setBold(entry.emphasised);
+  font.setUnderline(entry.emphasised);
+  QWidget* widget = nullptr;
+  // Input handlers re-show the model afterwards: it may have kept its value.
+  auto sync_ptr = std::make_shared<std::function<void()>>();
+  std::function<void()>& sync = *sync_ptr;
+
+  if (auto* group = dynamic_cast<RadioGroup*>(model)) {
+    auto* box = new QGroupBox(parent);
+    auto* column = new QVBoxLayout(box);
+    column->setContentsMargins(8, 2, 4, 2);
+    auto* buttons = new QButtonGroup(box);
+    buttons->setExclusive(false);  // so that "nothing selected" can be shown
+    for (int i = 0; i < static_cast<int>(group->Items().size()); ++i) {
+      auto* radio = new QRadioButton(Text(group->Items()[i]), box);
+      radio->setObjectName(Text(entry.name + "." + std::to_string(i)));
+      column->addWidget(radio);
+      buttons->addButton(radio, i);
+      connect(radio, &QRadioButton::clicked, this, [this, group, i, sync_ptr] {
+        Guarded([group, i] { group->SetItemIndex(i); });
+        (*sync_ptr)();
+      });
+    }
+    widget = box;
+    sync = [this, group, box, buttons, model, auto_size] {
+      box->setTitle(Text(group->Caption()));
+      for (QAbstractButton* radio : buttons->buttons()) {
+        const QSignalBlocker block(radio);
+        const int i = buttons->id(radio);
+        radio->setChecked(i == group->ItemIndex());
+        if (i < static_cast<int>(group->Items().size())) radio->setText(Text(group->Items()[i]));
+      }
+      Place(*model, box, auto_size);
+    };
+  } else if (auto* check = dynamic_cast<CheckBox*>(model)) {
+    auto* box = new QCheckBox(parent);
+    connect(box, &QCheckBox::clicked, this, [this, check, sync_ptr](bool on) {
+      Guarded([check, on] { check->SetChecked(on); });
+      (*sync_ptr)();
+    });
+    widget = box;
+    sync = [this, check, box, model, auto_size] {
+      const QSignalBlocker block(box);
+      box->setText(Text(check->Caption()));
+      box->setChecked(check->Checked());
+      Place(*model, box, auto_size);
+    };
+  } else if (auto* bar = dynamic_cast<TrackBar*>(model)) {
+    auto* slider = new QSlider(Qt::Horizontal, parent);
+    slider->setTickPosition(QSlider::TicksBelow);
+    slider->setTickInterval(1);
+    connect(slider, &QSlider::valueChanged, this, [this, bar, sync_ptr](int value) {
+      Guarded([bar, value] { bar->SetPosition(value); });
+      (*sync_ptr)();
+    });
+    widget = slider;
+    sync = [this, bar, slider, model, auto_size] {
+      const QSignalBlocker block(slider);
+      slider->setRange(bar->Min(), bar->Max());
+      slider->setSingleStep(bar->LineSize());
+      slider->setPageStep(bar->PageSize());
+      slider->setValue(bar->Position());
+      Place(*model, slider, auto_size);
+    };
+  } else if (auto* spin = dynamic_cast<SpinEdit*>(model)) {
+    auto* box = new QSpinBox(parent);
+    box->findChild<QLineEdit*>()->setReadOnly(true);  // stepped only, never typed into
+    connect(box, &QSpinBox::valueChanged, this, [this, spin, sync_ptr](int value) {
+      Guarded([spin, value] { spin->SetValue(value); });
+      (*sync_ptr)();
+    });
+    widget = box;
+    sync = [this, spin, box, model, auto_size] {
+      const QSignalBlocker block(box);
+      box->setRange(spin->Min(), spin->Max());
+      box->setValue(spin->Value());
+      Place(*model, box, auto_size);
+    };
+  } else if (auto* gauge = dynamic_cast<Gauge*>(model)) {
+    auto* progress = new QProgressBar(parent);
+    progress->setRange(0, 100);
+    progress->setTextVisible(false);
+    progress->setStyleSheet("QProgressBar::chunk { background: blue; }");
+    widget = progress;
+    sync = [this, gauge, progress, model, auto_size] {
+      progress->setValue(std::clamp(gauge->Progress(), 0, 100));
+      Place(*model, progress, auto_size);
+      if (progress->isVisible()) progress->repaint();  // the refresh blocks the event loop
+    };
+  } else if (auto* image = dynamic_cast<Image*>(model)) {
+    auto* view = new ImageView(*image, window_, parent);
+    widget = view;
+    sync = [this, image, view, model, auto_size] {
+      Place(*model, view, auto_size);
+      // The hint shows only while the refresh has switched it on.
+      view->setToolTip(image->ShowHint() ? Text(image->Hint()) : QString());
+    };
+  } else if (dynamic_cast<GroupBox*>(model)) {
+    auto* box = new QGroupBox(parent);
+    widget = box;
+    sync = [this, box, model, auto_size] {
+      box->setTitle(Text(model->Caption()));
+      Place(*model, box, auto_size);
+    };
+  } else if (dynamic_cast<Label*>(model)) {
+    auto* label = new QLabel(parent);
+    widget = label;
+    sync = [this, label, model, auto_size] {
+      label->setText(Text(model->Caption()));
+      Place(*model, label, auto_size);
+    };
+  }
+  if (widget == nullptr) return;
+  widget->setObjectName(Text(entry.name));
+  widget->setFont(font);
+  widgets_[entry.name] = widget;
+  model->BindView([sync_ptr] { (*sync_ptr)(); }, [widget] { widget->repaint(); });
+  sync();
+}
+
+void SonavelView::BindWindow() {
+  auto sync = [this] {
+    syncing_window_ = true;
+    setWindowTitle(Text(w_.Window.Caption()));
+    setMinimumSize(std::max(0, w_.Window.MinWidth() - kFrameWidth),
+                   std::max(0, w_.Window.MinHeight() - kFrameHeight));
+    const Rect outer = w_.Window.Bounds();
+    if (size() != QSize(outer.width - kFrameWidth, outer.height - kFrameHeight))
+      resize(std::max(1, outer.width - kFrameWidth), std::max(1, outer.height - kFrameHeight));
+    if (pos() != QPoint(outer.left, outer.top)) move(outer.left, outer.top);
+    syncing_window_ = false;
+  };
+  w_.Window.BindView(sync);
+  sync();
+  LayOutBars();
+}
+
+void SonavelView::BindTimer() {
+  auto* timer = new QTimer(this);
+  connect(timer, &QTimer::timeout, this, [this] { Guarded([this] { w_.Timer1.Tick(); }); });
+  auto sync = [this, timer] {
+    if (w_.Timer1.Running())
+      timer->start(w_.Timer1.Interval());  // a new countdown
+    else
+      timer->stop();
+  };
+  w_.Timer1.BindView(sync);
+  sync();
+}
+
+void SonavelView::LayOutBars() {
+  tool_bar_->setGeometry(0, 0, width(), edition_.ToolBarHeight);
+  status_bar_->setGeometry(0, height() - kStatusBarHeight, width(), kStatusBarHeight);
+}
+
+// Every change of the size, also the first show, runs the resize handler.
+void SonavelView::resizeEvent(QResizeEvent* event) {
+  QWidget::resizeEvent(event);
+  LayOutBars();
+  // The models count the outer size of the window, frame included.
+  const Rect outer = w_.Window.Bounds();
+  w_.Window.SetBounds({outer.left, outer.top, width() + kFrameWidth, height() + kFrameHeight});
+  Guarded([this] { window_.FormResize(); });
+}
+
+void SonavelView::moveEvent(QMoveEvent* event) {
+  QWidget::moveEvent(event);
+  if (syncing_window_) return;
+  const Rect outer = w_.Window.Bounds();
+  w_.Window.SetBounds({x(), y(), outer.width, outer.height});
+}
+
+}  // namespace sonavel

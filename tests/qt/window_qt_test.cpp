@@ -1,0 +1,222 @@
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QFileDialog>
+#include <QGroupBox>
+#include <QLabel>
+#include <QMessageBox>
+#include <QPrintDialog>
+#include <QRadioButton>
+#include <QSpinBox>
+#include <QTest>
+#include <QTimer>
+#include <QToolBar>
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+#include "app/qt/qt_glyphs.h"
+#include "app/qt/qt_platform.h"
+#include "app/qt/sonavel_view.h"
+#include "app/sonavel_window.h"
+#include "support/alsa_file_device.h"
+#include "support/wav_builder.h"
+
+namespace sonavel {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::vector<uint8_t> StereoRecording(int frames) {
+  std::vector<int16_t> samples;
+  for (int i = 0; i < frames; ++i) {
+    samples.push_back(static_cast<int16_t>(9000 * std::sin(2 * M_PI * 2000 * i / 44100.0)));
+    samples.push_back(static_cast<int16_t>(7000 * std::sin(2 * M_PI * 3000 * i / 44100.0)));
+  }
+  return test::WavBuilder().Pcm(2, 44100, 16).Data(test::Int16Samples(samples)).Bytes();
+}
+
+// Answers the next modal dialog as soon as it is up: `answer` gets it.
+template <typename Dialog>
+void WhenModal(std::function<void(Dialog*)> answer) {
+  QTimer::singleShot(0, [answer] {
+    auto* dialog = qobject_cast<Dialog*>(QApplication::activeModalWidget());
+    if (dialog == nullptr) {
+      WhenModal<Dialog>(answer);  // not up yet
+      return;
+    }
+    answer(dialog);
+  });
+}
+
+class QtWindowTest : public ::testing::Test {
+ protected:
+  void SetUp() override { fs::create_directories(dir_); }
+  void TearDown() override {
+    view_.reset();
+    window_.reset();
+    fs::remove_all(dir_);
+  }
+
+  std::string Write(const std::string& name, const std::vector<uint8_t>& bytes) {
+    const std::string path = (dir_ / name).string();
+    std::ofstream(path, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()),
+               static_cast<std::streamsize>(bytes.size()));
+    return path;
+  }
+
+  void Start(const Edition& edition, std::vector<std::string> arguments) {
+    window_ = std::make_unique<TSonavel>(*state_, platform_, edition, glyphs_);
+    view_ = std::make_unique<SonavelView>(*window_, font_);
+    platform_.SetWindow(view_.get());
+    window_->Guarded([&] { window_->FormCreate(arguments); });
+    view_->show();
+    QApplication::processEvents();
+  }
+
+  template <typename T>
+  T* Widget(const std::string& name) {
+    return qobject_cast<T*>(view_->WidgetOf(name));
+  }
+  QAction* Action(const std::string& name) {
+    return view_->findChild<QAction*>(QString::fromStdString(name));
+  }
+
+  fs::path dir_ = fs::temp_directory_path() / ("sonavel_qt_test_" + std::to_string(getpid()));
+  std::unique_ptr<AnalysisState> state_ = NewAnalysisState();
+  QFont font_ = [] {
+    QFont f("Liberation Sans");
+    f.setPixelSize(11);
+    return f;
+  }();
+  QtGlyphSet glyphs_{font_};
+  QtPlatform platform_;
+  std::unique_ptr<TSonavel> window_;
+  std::unique_ptr<SonavelView> view_;
+};
+
+TEST_F(QtWindowTest, TheEnglishWindowShowsItsControlsWhereAndAsTheLayoutSays) {
+  Start(kEnglishEdition, {Write("pass.wav", StereoRecording(20000))});
+  auto* channel = Widget<QGroupBox>("KanalRadioGroup");
+  ASSERT_NE(channel, nullptr);
+  EXPECT_EQ(channel->geometry(), QRect(16, 31, 89, 89));
+  EXPECT_EQ(channel->title(), "Sound Channel");
+  EXPECT_EQ(channel->findChildren<QRadioButton*>().size(), 3);
+  EXPECT_EQ(view_->findChild<QRadioButton*>("GrafikRadio.1")->isChecked(), true);
+  EXPECT_EQ(Widget<QWidget>("Image1")->geometry(), QRect(210, 65, 615, 271));
+  EXPECT_EQ(Widget<QSpinBox>("SpinEdit1")->value(), 72);
+  EXPECT_EQ(Widget<QSpinBox>("SpinEdit1")->maximum(), 120);
+  EXPECT_EQ(Widget<QLabel>("DegreesC")->text(), "= 22.2°C");
+  EXPECT_TRUE(Widget<QLabel>("lblInfo")->isVisible());
+  EXPECT_FALSE(Widget<QGroupBox>("GroupBox1")->isVisible());
+  EXPECT_TRUE(Widget<QGroupBox>("GroupBox2")->isVisible());
+  EXPECT_EQ(Widget<QLabel>("CFARLabel")->text(), "CFAR : 10 .. 40");
+  EXPECT_EQ(view_->findChild<QLabel*>("StatusPanel1")->text(), "44100 Hz Samplerate");
+  EXPECT_EQ(view_->size(), QSize(838, 404));
+  EXPECT_EQ(view_->minimumSize(), QSize(838, 404));
+  EXPECT_EQ(view_->windowTitle().toStdString(), "Sonavel  " + (dir_ / "pass.wav").string());
+  EXPECT_EQ(Action("ToolButton4"), nullptr);
+  ASSERT_NE(Action("ToolButton1"), nullptr);
+  EXPECT_EQ(Action("ToolButton1")->toolTip(), "Open New WAV File");
+  EXPECT_TRUE(Action("ToolButton3")->isEnabled());
+}
+
+TEST_F(QtWindowTest, TheGermanWindowAsksForTheFileAndHasItsOwnTexts) {
+  const std::string path = Write("pass.wav", StereoRecording(20000));
+  WhenModal<QFileDialog>([path](QFileDialog* dialog) {
+    EXPECT_EQ(dialog->windowTitle(), "Sounddatei");
+    dialog->selectFile(QString::fromStdString(path));
+    static_cast<QDialog*>(dialog)->accept();
+  });
+  Start(kGermanEdition, {"/ignored.wav"});
+  EXPECT_EQ(state_->FileName, path);
+  auto* channel = Widget<QGroupBox>("KanalRadioGroup");
+  EXPECT_EQ(channel->geometry(), QRect(16, 40, 89, 89));
+  EXPECT_EQ(channel->title(), "Tonkanal");
+  EXPECT_EQ(view_->findChild<QRadioButton*>("KanalRadioGroup.2")->text(), "beide");
+  EXPECT_EQ(view_->findChild<QRadioButton*>("GenauRadioGroup.1")->text(), "fein");
+  EXPECT_EQ(Widget<QSpinBox>("SpinEdit1")->value(), 15);
+  EXPECT_EQ(Widget<QSpinBox>("SpinEdit1")->minimum(), -20);
+  EXPECT_EQ(Widget<QLabel>("lblInfo"), nullptr);
+  EXPECT_EQ(Widget<QLabel>("DegreesC"), nullptr);
+  EXPECT_EQ(view_->minimumSize(), QSize(0, 0));
+  ASSERT_NE(Action("ToolButton4"), nullptr);
+  EXPECT_EQ(Action("ToolButton4")->toolTip(), "Drucken des Fensters");
+  EXPECT_TRUE(Action("ToolButton4")->isEnabled());
+}
+
+TEST_F(QtWindowTest, ClicksIntoTheImageSetTheMarkersAndTheSpeed) {
+  Start(kEnglishEdition, {Write("pass.wav", StereoRecording(20000))});
+  Widget<QSpinBox>("SpinEdit1")->setValue(68);
+  QWidget* image = Widget<QWidget>("Image1");
+  QTest::mouseClick(image, Qt::LeftButton, {}, QPoint(110, 100));
+  QTest::mouseClick(image, Qt::RightButton, {}, QPoint(90, 100));
+  EXPECT_EQ(Widget<QLabel>("Label1")->text(),
+            "Speed: 85.24 MPH (± 4.26 MPH)  / 137.18 KPH (± 6.86 KPH)");
+  EXPECT_EQ(window_->Bitmap().Pixel(110, 100), kGreen);
+  EXPECT_EQ(window_->Bitmap().Pixel(90, 100), kRed);
+  // The widget shows the picture: green at the upper marker.
+  const QImage shown = image->grab().toImage();
+  EXPECT_EQ(shown.pixelColor(110, 100), QColor(0, 128, 0));
+}
+
+TEST_F(QtWindowTest, AFileCutShortShowsTheErrorBox) {
+  auto bytes = StereoRecording(20000);
+  bytes.resize(bytes.size() - 100);
+  std::string title, text;
+  QMessageBox::Icon icon = QMessageBox::NoIcon;
+  WhenModal<QMessageBox>([&](QMessageBox* box) {
+    title = box->windowTitle().toStdString();
+    text = box->text().toStdString();
+    icon = box->icon();
+    box->accept();
+  });
+  Start(kEnglishEdition, {Write("cut.wav", bytes)});
+  EXPECT_EQ(title, "Sonavel");
+  EXPECT_EQ(text, "Read beyond end of file.");
+  EXPECT_EQ(icon, QMessageBox::Critical);
+}
+
+TEST_F(QtWindowTest, PrintsTheGermanWindowToPdfOnlyWhenTheDialogIsConfirmed) {
+  const std::string path = Write("pass.wav", StereoRecording(20000));
+  WhenModal<QFileDialog>([path](QFileDialog* dialog) {
+    dialog->selectFile(QString::fromStdString(path));
+    static_cast<QDialog*>(dialog)->accept();
+  });
+  Start(kGermanEdition, {});
+  const fs::path pdf = dir_ / "window.pdf";
+  platform_.Printer().setOutputFormat(QPrinter::PdfFormat);
+  platform_.Printer().setOutputFileName(QString::fromStdString(pdf.string()));
+
+  WhenModal<QPrintDialog>([](QPrintDialog* dialog) { dialog->reject(); });
+  Action("ToolButton4")->trigger();
+  EXPECT_FALSE(fs::exists(pdf));
+
+  WhenModal<QPrintDialog>([](QPrintDialog* dialog) { dialog->accept(); });
+  Action("ToolButton4")->trigger();
+  ASSERT_TRUE(fs::exists(pdf));
+  std::ifstream in(pdf, std::ios::binary);
+  std::string head(5, '\0');
+  in.read(head.data(), 5);
+  EXPECT_EQ(head, "%PDF-");
+  EXPECT_GT(fs::file_size(pdf), 2000u);
+}
+
+TEST_F(QtWindowTest, PlaysTheRecordingByteForByteThroughTheSoundDevice) {
+  const auto bytes = StereoRecording(20000);
+  const fs::path raw = dir_ / "played.raw";
+  platform_.SetSoundDevice(test::RawFileDevice(raw));
+  Start(kEnglishEdition, {Write("pass.wav", bytes)});
+  Action("ToolButton2")->trigger();
+  std::ifstream in(raw, std::ios::binary);
+  const std::vector<uint8_t> played{std::istreambuf_iterator<char>(in),
+                                    std::istreambuf_iterator<char>()};
+  EXPECT_EQ(played, std::vector<uint8_t>(bytes.begin() + 44, bytes.end()));
+}
+
+}  // namespace
+}  // namespace sonavel
