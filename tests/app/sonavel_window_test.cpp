@@ -313,6 +313,15 @@ TEST_F(WindowTest, ClicksInTheImageSetTheMarkersAndTheSpeed) {
   EXPECT_EQ(w().DegreesC.Caption(), "= 20.0°C");
 }
 
+TEST_F(WindowTest, AScreenOfOtherThan96PixelsPerInchScalesTheWindowBack) {
+  platform_.pixels_per_inch = 120;
+  Start(kEnglishEdition);
+  EXPECT_EQ(w().Window.Width(), 677);  // 846 * 96 / 120
+  EXPECT_EQ(w().KanalRadioGroup.Bounds(), (Rect{13, 25, 71, 71}));
+  EXPECT_EQ(w().Image1.Width(), 492);
+  EXPECT_EQ(window_->Bitmap().Width(), 492);  // the bitmap follows the scaled image
+}
+
 TEST(ErrorBoxTextTest, EndsTheMessageWithOneFullStop) {
   EXPECT_EQ(ErrorBoxText("Read beyond end of file"), "Read beyond end of file.");
   EXPECT_EQ(ErrorBoxText("Done."), "Done.");
