@@ -1,7 +1,6 @@
 #include "app/qt/run_sonavel.h"
 
 #include <QApplication>
-#include <QIcon>
 #include <string>
 #include <vector>
 
@@ -27,9 +26,6 @@ int RunSonavel(int argc, char** argv, const Edition& edition) {
   QApplication::setApplicationName("Sonavel");
   const QFont font = WindowFont();
   QApplication::setFont(font);
-  // Outside a desktop session Qt knows no icon theme; Adwaita has the tool bar's icons.
-  if (QIcon::themeName().isEmpty() || QIcon::themeName() == "hicolor")
-    QIcon::setThemeName("Adwaita");
 
   std::vector<std::string> arguments(argv + std::min(argc, 1), argv + argc);
   std::unique_ptr<AnalysisState> state = NewAnalysisState();
