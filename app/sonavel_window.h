@@ -26,6 +26,7 @@ class TSonavel {
 
   WindowControls& Controls() { return w_; }
   OffscreenBitmap& Bitmap() { return bitmap_; }
+  Display& GetDisplay() { return display_; }
   const Edition& GetEdition() const { return edition_; }
 
   // Runs a handler as the toolkit does for an event: an error ends it and is

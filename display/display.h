@@ -1,5 +1,7 @@
 #pragma once
 
+#include <functional>
+
 #include "analysis/refresh.h"
 #include "display/spectrogram_renderer.h"
 #include "display/speed_meter.h"
@@ -15,12 +17,19 @@ class Display : public RefreshDisplay {
       : renderer_(s, w, bitmap, platform, edition), meter_(s, w, bitmap, renderer_, edition) {}
 
   void ClearBitmap() override { renderer_.ClearBitmap(); }
-  void grafik() override { renderer_.grafik(); }
+  void grafik() override {
+    renderer_.grafik();
+    if (OnFrameDrawn) OnFrameDrawn();
+  }
   void Speed() override { meter_.Speed(); }
   void ShowBitmap() override { renderer_.ShowBitmap(); }
 
   SpectrogramRenderer& Renderer() { return renderer_; }
   SpeedMeter& Meter() { return meter_; }
+
+  // Runs after each analysed frame is drawn, while its cleaned spectrum is
+  // still in the state (the command line writes the spectra with it).
+  std::function<void()> OnFrameDrawn;
 
  private:
   SpectrogramRenderer renderer_;

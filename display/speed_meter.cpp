@@ -26,14 +26,10 @@ double SoundSpeedKmh(double celsius) {
   return 3.6 * c;
 }
 
-SpeedReading DopplerSpeed(int32_t upper_x, int32_t lower_x, int32_t sample_rate, int32_t x_origin,
-                          double x_scale, double celsius, const Edition& edition) {
-  if (x_scale == 0) throw SonavelError(edition.NoDrawingWidth);
+SpeedReading SpeedFromPositions(double difference, double pu, double pl, double unit,
+                                double celsius, const Edition& edition) {
   const double sound = SoundSpeedKmh(celsius);
-  const double unit = sample_rate / 2.0 / 1024;
-  const double half = std::llabs(int64_t{upper_x} - lower_x) / x_scale * unit / 2;
-  const double pu = (int64_t{upper_x} - x_origin) / x_scale;
-  const double pl = (int64_t{lower_x} - x_origin) / x_scale;
+  const double half = difference * unit / 2;
   const double mid = (pu + pl) / 2 * unit;
   if (mid == 0) throw SonavelError(edition.NoSpeedAtZeroFrequencySum);
   SpeedReading reading;
@@ -42,6 +38,16 @@ SpeedReading DopplerSpeed(int32_t upper_x, int32_t lower_x, int32_t sample_rate,
   reading.mph = half * sound / mid * kMilesPerKilometre;
   reading.mph_resolution = unit * sound / mid / 2 * kMilesPerKilometre;
   return reading;
+}
+
+SpeedReading DopplerSpeed(int32_t upper_x, int32_t lower_x, int32_t sample_rate, int32_t x_origin,
+                          double x_scale, double celsius, const Edition& edition) {
+  if (x_scale == 0) throw SonavelError(edition.NoDrawingWidth);
+  // The difference is taken on the columns, before the scale divides it.
+  const double difference = std::llabs(int64_t{upper_x} - lower_x) / x_scale;
+  const double pu = (int64_t{upper_x} - x_origin) / x_scale;
+  const double pl = (int64_t{lower_x} - x_origin) / x_scale;
+  return SpeedFromPositions(difference, pu, pl, sample_rate / 2.0 / 1024, celsius, edition);
 }
 
 std::string SpeedLabelText(const SpeedReading& reading, const Edition& edition) {

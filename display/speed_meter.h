@@ -24,6 +24,12 @@ struct SpeedReading {
 // The speed of sound in km/h at `celsius`, as the measurement rounds it.
 double SoundSpeedKmh(double celsius);
 
+// The Doppler speed from two positions on the frequency scale (0 at 0 Hz, 512
+// at half the sample rate; one unit is `unit` * 2 Hz), where `difference` is
+// |pu - pl|. Throws when it has no value.
+SpeedReading SpeedFromPositions(double difference, double pu, double pl, double unit,
+                                double celsius, const Edition& edition);
+
 // The Doppler speed of a source whose tone the markers show at columns upper
 // and lower: C (f_up - f_down) / (f_up + f_down). Throws when it has no value.
 SpeedReading DopplerSpeed(int32_t upper_x, int32_t lower_x, int32_t sample_rate, int32_t x_origin,

@@ -35,7 +35,8 @@ const char* kUsage =
 double Number(const char* option, const char* text) {
   char* end = nullptr;
   const double value = std::strtod(text, &end);
-  if (end == text || *end != '\0') throw std::invalid_argument(std::string(option) + ": not a number: " + text);
+  if (end == text || *end != '\0')
+    throw std::invalid_argument(std::string(option) + ": not a number: " + text);
   return value;
 }
 
@@ -53,22 +54,38 @@ int main(int argc, char** argv) {
       }
       if (i + 1 >= argc) throw std::invalid_argument(option + ": missing value");
       const char* value = argv[++i];
-      if (option == "--speed") o.speed_kmh = Number(argv[i - 1], value);
-      else if (option == "--distance") o.distance_m = Number(argv[i - 1], value);
-      else if (option == "--temp") o.temperature_c = Number(argv[i - 1], value);
-      else if (option == "--rpm") o.rpm = Number(argv[i - 1], value);
-      else if (option == "--blades") o.blades = static_cast<int>(Number(argv[i - 1], value));
-      else if (option == "--harmonics") o.harmonics = static_cast<int>(Number(argv[i - 1], value));
-      else if (option == "--length") o.seconds = Number(argv[i - 1], value);
-      else if (option == "--pass") o.pass_time_s = Number(argv[i - 1], value);
-      else if (option == "--rate") o.rate = static_cast<int>(Number(argv[i - 1], value));
-      else if (option == "--bits") o.bits = static_cast<int>(Number(argv[i - 1], value));
-      else if (option == "--channels") o.channels = static_cast<int>(Number(argv[i - 1], value));
-      else if (option == "--engine-noise") o.engine_noise = Number(argv[i - 1], value);
-      else if (option == "--noise") o.background = Number(argv[i - 1], value);
-      else if (option == "--seed") o.seed = static_cast<uint32_t>(Number(argv[i - 1], value));
-      else if (option == "-o" || option == "--output") output = value;
-      else throw std::invalid_argument("unknown option " + option);
+      if (option == "--speed")
+        o.speed_kmh = Number(argv[i - 1], value);
+      else if (option == "--distance")
+        o.distance_m = Number(argv[i - 1], value);
+      else if (option == "--temp")
+        o.temperature_c = Number(argv[i - 1], value);
+      else if (option == "--rpm")
+        o.rpm = Number(argv[i - 1], value);
+      else if (option == "--blades")
+        o.blades = static_cast<int>(Number(argv[i - 1], value));
+      else if (option == "--harmonics")
+        o.harmonics = static_cast<int>(Number(argv[i - 1], value));
+      else if (option == "--length")
+        o.seconds = Number(argv[i - 1], value);
+      else if (option == "--pass")
+        o.pass_time_s = Number(argv[i - 1], value);
+      else if (option == "--rate")
+        o.rate = static_cast<int>(Number(argv[i - 1], value));
+      else if (option == "--bits")
+        o.bits = static_cast<int>(Number(argv[i - 1], value));
+      else if (option == "--channels")
+        o.channels = static_cast<int>(Number(argv[i - 1], value));
+      else if (option == "--engine-noise")
+        o.engine_noise = Number(argv[i - 1], value);
+      else if (option == "--noise")
+        o.background = Number(argv[i - 1], value);
+      else if (option == "--seed")
+        o.seed = static_cast<uint32_t>(Number(argv[i - 1], value));
+      else if (option == "-o" || option == "--output")
+        output = value;
+      else
+        throw std::invalid_argument("unknown option " + option);
     }
     if (output.empty()) throw std::invalid_argument("no output file (-o FILE.wav)");
     const std::vector<uint8_t> wav = sonavel::flyby::FlybyWav(o);

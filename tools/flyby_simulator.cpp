@@ -63,7 +63,8 @@ double HeardFrequency(double frequency, double t, double speed_ms, double distan
 std::vector<std::vector<double>> Simulate(const FlybyOptions& o) {
   if (o.speed_kmh < 0 || o.distance_m <= 0 || o.seconds <= 0 || o.rate <= 0 || o.harmonics < 1 ||
       (o.channels != 1 && o.channels != 2))
-    throw std::invalid_argument("flyby: speed, distance, length, rate, harmonics or channels out of range");
+    throw std::invalid_argument(
+        "flyby: speed, distance, length, rate, harmonics or channels out of range");
   const double c = SoundSpeed(o.temperature_c);
   const double v = o.speed_kmh / 3.6;
   if (v >= c) throw std::invalid_argument("flyby: the source must be slower than sound");
@@ -83,7 +84,8 @@ std::vector<std::vector<double>> Simulate(const FlybyOptions& o) {
   for (double& e : engine) e = noise.Next();
   auto source = [&](double tau) {
     double s = 0;
-    for (int h = 1; h <= o.harmonics; ++h) s += std::sin(kTwoPi * f0 * h * tau + phase[h - 1]) / std::sqrt(h);
+    for (int h = 1; h <= o.harmonics; ++h)
+      s += std::sin(kTwoPi * f0 * h * tau + phase[h - 1]) / std::sqrt(h);
     const double at = (tau - grid_start) * o.rate;
     const auto i = static_cast<size_t>(std::clamp(at, 0.0, static_cast<double>(engine.size() - 2)));
     const double frac = std::clamp(at - static_cast<double>(i), 0.0, 1.0);

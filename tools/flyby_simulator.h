@@ -45,6 +45,8 @@ std::vector<uint8_t> FlybyWav(const FlybyOptions& options);
 
 // The blade-pass frequency of the options, in Hz.
 inline double BladePassHz(const FlybyOptions& o) { return o.rpm / 60.0 * o.blades; }
-inline double PassTime(const FlybyOptions& o) { return o.pass_time_s >= 0 ? o.pass_time_s : o.seconds / 2; }
+inline double PassTime(const FlybyOptions& o) {
+  return o.pass_time_s >= 0 ? o.pass_time_s : o.seconds / 2;
+}
 
 }  // namespace sonavel::flyby

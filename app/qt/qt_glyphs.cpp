@@ -6,6 +6,14 @@
 
 namespace sonavel {
 
+QFont WindowFont() {
+  QFont font;
+  font.setFamilies({"Liberation Sans", "Arimo", "DejaVu Sans"});
+  font.setStyleHint(QFont::SansSerif);
+  font.setPixelSize(11);
+  return font;
+}
+
 QtGlyphSet::QtGlyphSet(const QFont& font) {
   QFont crisp = font;
   crisp.setStyleStrategy(QFont::NoAntialias);

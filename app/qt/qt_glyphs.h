@@ -7,6 +7,11 @@
 
 namespace sonavel {
 
+// The window's font: MS Sans Serif's place on Linux is taken by a sans serif
+// of Arial's widths, so that the texts fit the places of the layout. The
+// drawing's labels are written in it too.
+QFont WindowFont();
+
 // The label font of the drawing, rasterised once per printable ASCII
 // character without anti-aliasing, so every text pixel is the font colour.
 class QtGlyphSet : public GlyphSet {

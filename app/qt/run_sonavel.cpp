@@ -4,22 +4,13 @@
 #include <string>
 #include <vector>
 
+#include "app/label_font.h"
 #include "app/qt/qt_glyphs.h"
 #include "app/qt/qt_platform.h"
 #include "app/qt/sonavel_view.h"
 #include "app/sonavel_window.h"
 
 namespace sonavel {
-
-// The window's font: MS Sans Serif's place on Linux is taken by a sans serif
-// of Arial's widths, so that the texts fit the places of the layout.
-QFont WindowFont() {
-  QFont font;
-  font.setFamilies({"Liberation Sans", "Arimo", "DejaVu Sans"});
-  font.setStyleHint(QFont::SansSerif);
-  font.setPixelSize(11);
-  return font;
-}
 
 int RunSonavel(int argc, char** argv, const Edition& edition) {
   QApplication application(argc, argv);
@@ -29,7 +20,7 @@ int RunSonavel(int argc, char** argv, const Edition& edition) {
 
   std::vector<std::string> arguments(argv + std::min(argc, 1), argv + argc);
   std::unique_ptr<AnalysisState> state = NewAnalysisState();
-  QtGlyphSet label_font(font);
+  LabelFont label_font;
   QtPlatform platform;
   TSonavel window(*state, platform, edition, label_font);
   SonavelView view(window, font);

@@ -36,14 +36,16 @@ std::vector<uint8_t> Tones(int channels, int rate, int bits, int frames) {
   std::vector<uint8_t> data;
   for (int i = 0; i < frames; ++i)
     for (int c = 0; c < channels; ++c) {
-      const double x = 0.6 * std::sin(2 * M_PI * (1500 + 700 * c) * i / rate + (i > frames / 2 ? 1 : 0));
+      const double x =
+          0.6 * std::sin(2 * M_PI * (1500 + 700 * c) * i / rate + (i > frames / 2 ? 1 : 0));
       if (bits == 8)
         data.push_back(static_cast<uint8_t>(128 + std::lround(x * 127)));
       else
         test::PutU16(data, static_cast<uint16_t>(static_cast<int16_t>(std::lround(x * 32767))));
     }
-  return test::WavBuilder().Pcm(static_cast<uint16_t>(channels), static_cast<uint32_t>(rate),
-                                static_cast<uint16_t>(bits))
+  return test::WavBuilder()
+      .Pcm(static_cast<uint16_t>(channels), static_cast<uint32_t>(rate),
+           static_cast<uint16_t>(bits))
       .Data(data)
       .Bytes();
 }
@@ -75,7 +77,8 @@ class MonkeyTest : public ::testing::TestWithParam<const Edition*> {
   std::string Write(const std::string& name, const std::vector<uint8_t>& bytes) {
     const std::string path = (dir_ / name).string();
     std::ofstream(path, std::ios::binary)
-        .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+        .write(reinterpret_cast<const char*>(bytes.data()),
+               static_cast<std::streamsize>(bytes.size()));
     return path;
   }
 
@@ -113,7 +116,9 @@ class MonkeyTest : public ::testing::TestWithParam<const Edition*> {
 TEST_P(MonkeyTest, ThousandsOfRandomActionsKeepTheStateWhole) {
   const Edition& edition = *GetParam();
   std::mt19937 rng(edition.DWordOverflowIsError ? 2 : 1);
-  auto pick = [&rng](int low, int high) { return std::uniform_int_distribution<int>(low, high)(rng); };
+  auto pick = [&rng](int low, int high) {
+    return std::uniform_int_distribution<int>(low, high)(rng);
+  };
   auto answer = [&]() -> std::optional<std::string> {
     const int i = pick(0, static_cast<int>(files_.size()));
     if (i == static_cast<int>(files_.size())) return std::nullopt;  // cancel
@@ -123,7 +128,8 @@ TEST_P(MonkeyTest, ThousandsOfRandomActionsKeepTheStateWhole) {
   platform_.dialog_answers.push_back(files_[0]);
   window_ = std::make_unique<TSonavel>(*state_, platform_, edition, font_);
   WindowControls& w = window_->Controls();
-  test::ManualClock clock(w.Timer1, [this](const std::function<void()>& tick) { window_->Guarded(tick); });
+  test::ManualClock clock(w.Timer1,
+                          [this](const std::function<void()>& tick) { window_->Guarded(tick); });
   window_->Guarded([&] { window_->FormCreate({files_[pick(0, 9)]}); });
   GuardSamples();
 
@@ -138,15 +144,33 @@ TEST_P(MonkeyTest, ThousandsOfRandomActionsKeepTheStateWhole) {
         SONAVEL_UNPOISON(&state_->Samples[0][0], sizeof state_->Samples);  // the load writes them
         run([&] { w.ToolButton1.Click(); });
         break;
-      case 2: run([&] { w.KanalRadioGroup.SetItemIndex(pick(0, 2)); }); break;
-      case 3: run([&] { w.GrafikRadio.SetItemIndex(pick(0, 2)); }); break;
-      case 4: run([&] { w.GenauRadioGroup.SetItemIndex(pick(0, 1)); }); break;
-      case 5: run([&] { w.PCheckbox.SetChecked(!w.PCheckbox.Checked()); }); break;
-      case 6: run([&] { w.CFARCheckBox.SetChecked(!w.CFARCheckBox.Checked()); }); break;
-      case 7: run([&] { w.LimTrackBar.SetPosition(pick(-5, 35)); }); break;
-      case 8: run([&] { w.CFARTrackBar.SetPosition(pick(0, 60)); }); break;
-      case 9: run([&] { w.TrackBar1.SetPosition(pick(5, 12)); }); break;
-      case 10: run([&] { w.SpinEdit1.SetValue(pick(-50, 150)); }); break;
+      case 2:
+        run([&] { w.KanalRadioGroup.SetItemIndex(pick(0, 2)); });
+        break;
+      case 3:
+        run([&] { w.GrafikRadio.SetItemIndex(pick(0, 2)); });
+        break;
+      case 4:
+        run([&] { w.GenauRadioGroup.SetItemIndex(pick(0, 1)); });
+        break;
+      case 5:
+        run([&] { w.PCheckbox.SetChecked(!w.PCheckbox.Checked()); });
+        break;
+      case 6:
+        run([&] { w.CFARCheckBox.SetChecked(!w.CFARCheckBox.Checked()); });
+        break;
+      case 7:
+        run([&] { w.LimTrackBar.SetPosition(pick(-5, 35)); });
+        break;
+      case 8:
+        run([&] { w.CFARTrackBar.SetPosition(pick(0, 60)); });
+        break;
+      case 9:
+        run([&] { w.TrackBar1.SetPosition(pick(5, 12)); });
+        break;
+      case 10:
+        run([&] { w.SpinEdit1.SetValue(pick(-50, 150)); });
+        break;
       case 11: {
         int width = pick(0, 9) == 0 ? pick(1, 260) : pick(200, 1600);
         int height = pick(0, 9) == 0 ? pick(1, 200) : pick(150, 1000);
@@ -159,7 +183,8 @@ TEST_P(MonkeyTest, ThousandsOfRandomActionsKeepTheStateWhole) {
       }
       case 12:
       case 13: {
-        const MouseButton button = std::array{MouseButton::Left, MouseButton::Right, MouseButton::Middle}[pick(0, 2)];
+        const MouseButton button =
+            std::array{MouseButton::Left, MouseButton::Right, MouseButton::Middle}[pick(0, 2)];
         const int x = pick(-20, w.Image1.Width() + 20), y = pick(-20, w.Image1.Height() + 20);
         run([&] { window_->Image1MouseDown(button, x, y); });
         break;
@@ -168,7 +193,9 @@ TEST_P(MonkeyTest, ThousandsOfRandomActionsKeepTheStateWhole) {
         run([&] { w.ToolButton3.Click(); });
         ++refreshes_seen;
         break;
-      case 15: clock.Advance(pick(0, 600)); break;
+      case 15:
+        clock.Advance(pick(0, 600));
+        break;
       case 16: {
         ToolButton* others[] = {&w.ToolButton2, &w.ToolButton8, &w.ToolButton4};
         run([&] { others[pick(0, 2)]->Click(); });
@@ -195,12 +222,14 @@ TEST_P(MonkeyTest, ThousandsOfRandomActionsKeepTheStateWhole) {
   }
   EXPECT_TRUE(seen.count("Sonavel|" + edition.ReadBeyondEnd + "."));
   EXPECT_GT(refreshes_seen, 100);
-  std::printf("  %s: %d actions, %zu errors shown (%zu kinds), %d direct refreshes\n", edition.Name.c_str(),
-              kActions, platform_.errors.size(), seen.size(), refreshes_seen);
+  std::printf("  %s: %d actions, %zu errors shown (%zu kinds), %d direct refreshes\n",
+              edition.Name.c_str(), kActions, platform_.errors.size(), seen.size(), refreshes_seen);
 }
 
 INSTANTIATE_TEST_SUITE_P(Editions, MonkeyTest, ::testing::Values(&kEnglishEdition, &kGermanEdition),
-                         [](const auto& info) { return info.param->DWordOverflowIsError ? "German" : "English"; });
+                         [](const auto& info) {
+                           return info.param->DWordOverflowIsError ? "German" : "English";
+                         });
 
 }  // namespace
 }  // namespace sonavel

@@ -18,6 +18,7 @@
 #include <fstream>
 #include <iterator>
 
+#include "app/label_font.h"
 #include "app/qt/qt_glyphs.h"
 #include "app/qt/qt_platform.h"
 #include "app/qt/sonavel_view.h"
@@ -88,12 +89,8 @@ class QtWindowTest : public ::testing::Test {
 
   fs::path dir_ = fs::temp_directory_path() / ("sonavel_qt_test_" + std::to_string(getpid()));
   std::unique_ptr<AnalysisState> state_ = NewAnalysisState();
-  QFont font_ = [] {
-    QFont f("Liberation Sans");
-    f.setPixelSize(11);
-    return f;
-  }();
-  QtGlyphSet glyphs_{font_};
+  QFont font_ = WindowFont();
+  LabelFont glyphs_;
   QtPlatform platform_;
   std::unique_ptr<TSonavel> window_;
   std::unique_ptr<SonavelView> view_;
@@ -216,6 +213,20 @@ TEST_F(QtWindowTest, PlaysTheRecordingByteForByteThroughTheSoundDevice) {
   const std::vector<uint8_t> played{std::istreambuf_iterator<char>(in),
                                     std::istreambuf_iterator<char>()};
   EXPECT_EQ(played, std::vector<uint8_t>(bytes.begin() + 44, bytes.end()));
+}
+
+TEST(LabelFontTest, TheBakedLabelFontIsTheWindowFontWithoutAntiAliasing) {
+  const LabelFont baked;
+  const QtGlyphSet live(WindowFont());
+  ASSERT_EQ(baked.Height(), live.Height());
+  EXPECT_GE(baked.Height(), 9);
+  EXPECT_LE(baked.Height(), 21);  // a label fits below the axis
+  for (char c = ' '; c <= '~'; ++c) {
+    EXPECT_EQ(baked.Get(c).advance, live.Get(c).advance) << c;
+    EXPECT_EQ(baked.Get(c).ink, live.Get(c).ink) << c;
+  }
+  const Glyph& zero = baked.Get('0');
+  EXPECT_GT(std::count(zero.ink.begin(), zero.ink.end(), 1), 8);  // the digit is inked
 }
 
 }  // namespace

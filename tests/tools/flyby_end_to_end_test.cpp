@@ -106,7 +106,8 @@ TEST_P(FlybyEndToEndTest, TheTwoClickSpeedMatchesTheGeometryWithinItsResolution)
   const auto early = ColumnCounts(bitmap, s->Baseline, kEarly);
   const int upper_x = LineColumn(early, 12, 500);
   const double f0 = flyby::BladePassHz(o);
-  const int h = std::max(1, static_cast<int>(std::lround((upper_x - 10) * hz_per_column / heard(f0, kEarly))));
+  const int h = std::max(
+      1, static_cast<int>(std::lround((upper_x - 10) * hz_per_column / heard(f0, kEarly))));
   // The same harmonic after the passage.
   const auto late = ColumnCounts(bitmap, s->Baseline, kLate);
   const int expected_lower_x = column_of(heard(h * f0, kLate));
@@ -116,7 +117,8 @@ TEST_P(FlybyEndToEndTest, TheTwoClickSpeedMatchesTheGeometryWithinItsResolution)
   display.Meter().Image1MouseDown(MouseButton::Right, lower_x);
   std::smatch match;
   const std::string label = w.Label1.Caption();
-  ASSERT_TRUE(std::regex_search(label, match, std::regex(R"(/ *([-0-9.]+) KPH \(± *([0-9.]+) KPH\))")))
+  ASSERT_TRUE(
+      std::regex_search(label, match, std::regex(R"(/ *([-0-9.]+) KPH \(± *([0-9.]+) KPH\))")))
       << label;
   const double shown = std::stod(match[1]), resolution = std::stod(match[2]);
 
@@ -125,10 +127,11 @@ TEST_P(FlybyEndToEndTest, TheTwoClickSpeedMatchesTheGeometryWithinItsResolution)
   const double expected = SoundSpeedKmh(o.temperature_c) * (f_up - f_down) / (f_up + f_down);
   EXPECT_NEAR(shown, expected, resolution)
       << label << "; harmonic " << h << " at columns " << upper_x << " and " << lower_x;
-  std::printf("  %5.0f km/h %3.0f m %3.0f C %2d bit: harmonic %2d, shown %7.2f +- %5.2f, "
-              "geometry %7.2f, true %7.2f\n",
-              pass.speed_kmh, pass.distance_m, pass.temperature_c, pass.bits, h, shown, resolution,
-              expected, pass.speed_kmh);
+  std::printf(
+      "  %5.0f km/h %3.0f m %3.0f C %2d bit: harmonic %2d, shown %7.2f +- %5.2f, "
+      "geometry %7.2f, true %7.2f\n",
+      pass.speed_kmh, pass.distance_m, pass.temperature_c, pass.bits, h, shown, resolution,
+      expected, pass.speed_kmh);
 }
 
 INSTANTIATE_TEST_SUITE_P(Passes, FlybyEndToEndTest,

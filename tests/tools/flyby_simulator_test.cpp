@@ -19,9 +19,9 @@ TEST(FlybySimulatorTest, TheSoundHeardAtTLeftTheSourceWhenItsTravelTimeSays) {
 
 TEST(FlybySimulatorTest, HearsTheDopplerShiftOfApproachPassageAndRetreat) {
   const double c = SoundSpeed(20), v = 60, d = 15, t0 = 50, f = 300;
-  EXPECT_NEAR(HeardFrequency(f, 0, v, d, t0, c), f / (1 - v / c), 0.05);     // far away, coming
-  EXPECT_NEAR(HeardFrequency(f, 100, v, d, t0, c), f / (1 + v / c), 0.05);   // far away, going
-  EXPECT_NEAR(HeardFrequency(f, t0 + d / c, v, d, t0, c), f, 1e-9);           // sent at the closest point
+  EXPECT_NEAR(HeardFrequency(f, 0, v, d, t0, c), f / (1 - v / c), 0.05);    // far away, coming
+  EXPECT_NEAR(HeardFrequency(f, 100, v, d, t0, c), f / (1 + v / c), 0.05);  // far away, going
+  EXPECT_NEAR(HeardFrequency(f, t0 + d / c, v, d, t0, c), f, 1e-9);  // sent at the closest point
 }
 
 TEST(FlybySimulatorTest, TheRecordingCarriesTheHeardFrequency) {

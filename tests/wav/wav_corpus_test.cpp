@@ -48,7 +48,9 @@ Reference Decode(const fs::path& path, bool is_float) {
       } else {
         // libsndfile left-justifies every integer sample in 32 bits.
         if (c == 0 && sf_readf_int(file, ints.data(), 1) != 1) break;
-        sample[c] = c < info.channels ? static_cast<uint8_t>((static_cast<uint32_t>(ints[c]) >> 24) ^ 0x80) : 127;
+        sample[c] = c < info.channels
+                        ? static_cast<uint8_t>((static_cast<uint32_t>(ints[c]) >> 24) ^ 0x80)
+                        : 127;
       }
     }
     ref.left.push_back(sample[0]);
@@ -60,7 +62,8 @@ Reference Decode(const fs::path& path, bool is_float) {
 
 class WavCorpusTest : public ::testing::Test {
  protected:
-  std::optional<std::string> Load(const std::vector<uint8_t>& bytes, const Edition& edition = kEnglishEdition) {
+  std::optional<std::string> Load(const std::vector<uint8_t>& bytes,
+                                  const Edition& edition = kEnglishEdition) {
     SpanByteSource source(bytes);
     try {
       ReadWavefile(*s_, w_, edition, source);
@@ -138,7 +141,8 @@ TEST_F(WavCorpusTest, BrokenHeadersEndWithAClearMessage) {
   for (size_t length = 0; length < 64; ++length) {
     std::vector<uint8_t> cut(good.begin(), good.begin() + static_cast<std::ptrdiff_t>(length));
     EXPECT_EQ(Load(cut), "Read beyond end of file") << "cut at " << length;
-    EXPECT_EQ(s_->SampleCount, length < 44 ? 0 : static_cast<int>(length - 44) / 4) << "cut at " << length;
+    EXPECT_EQ(s_->SampleCount, length < 44 ? 0 : static_cast<int>(length - 44) / 4)
+        << "cut at " << length;
   }
 
   auto patched = [&](size_t at, uint32_t value) {
@@ -154,22 +158,27 @@ TEST_F(WavCorpusTest, BrokenHeadersEndWithAClearMessage) {
     int samples;
   };
   const Case cases[] = {
-      {"fmt length of 2^31 - 16", patched(16, 0x7FFFFFF0), &kEnglishEdition, "Read beyond end of file", 0},
+      {"fmt length of 2^31 - 16", patched(16, 0x7FFFFFF0), &kEnglishEdition,
+       "Read beyond end of file", 0},
       // -1 as a signed length: nothing is skipped, the data follows as usual.
       {"fmt length of 2^32 - 1", patched(16, 0xFFFFFFFF), &kEnglishEdition, std::nullopt,
        static_cast<int>(good.size() - 44) / 4},
-      {"fmt length of 2^32 - 1, German", patched(16, 0xFFFFFFFF), &kGermanEdition, "Integerüberlauf", 0},
+      {"fmt length of 2^32 - 1, German", patched(16, 0xFFFFFFFF), &kGermanEdition,
+       "Integerüberlauf", 0},
       {"data length of -1", patched(40, 0xFFFFFFFF), &kEnglishEdition, std::nullopt, 0},
       {"data length of -2^31", patched(40, 0x80000000), &kEnglishEdition, std::nullopt, 0},
       {"data length of -1, German", patched(40, 0xFFFFFFFF), &kGermanEdition, "Integerüberlauf", 0},
-      {"data length of 2^31 - 1", patched(40, 0x7FFFFFFF), &kEnglishEdition, "Read beyond end of file",
-       static_cast<int>(good.size() - 44) / 4},
-      {"no data chunk", [&] {
+      {"data length of 2^31 - 1", patched(40, 0x7FFFFFFF), &kEnglishEdition,
+       "Read beyond end of file", static_cast<int>(good.size() - 44) / 4},
+      {"no data chunk",
+       [&] {
          auto bytes = good;
          bytes[36] = 'j';
          return bytes;
-       }(), &kEnglishEdition, "Read beyond end of file", 0},
-      {"sample rate 0", patched(24, 0), &kEnglishEdition, "Invalid WAV file: the sample rate is 0 Hz", 0},
+       }(),
+       &kEnglishEdition, "Read beyond end of file", 0},
+      {"sample rate 0", patched(24, 0), &kEnglishEdition,
+       "Invalid WAV file: the sample rate is 0 Hz", 0},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(Load(c.bytes, *c.edition), c.error) << c.what;

@@ -1,0 +1,302 @@
+#include "app/cli/cli_commands.h"
+
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+#include <fstream>
+#include <optional>
+
+#include "app/cli/cli_options.h"
+#include "app/cli/png_writer.h"
+#include "app/label_font.h"
+#include "app/sonavel_window.h"
+#include "controls/errors.h"
+#include "display/speed_meter.h"
+#include "wav/wav_reader.h"
+
+namespace sonavel::cli {
+namespace {
+
+constexpr const char* kLoadError = "!! file load ERROR !!";
+
+const std::vector<std::string> kAnalysisOptions = {"--view",     "--channel",   "--fft",
+                                                   "--accuracy", "--threshold", "--points",
+                                                   "--size",     "-o",          "--output"};
+
+// The services of a window without a window: no dialog, no pause, and the
+// error box's text on standard error.
+class CliPlatform : public Platform {
+ public:
+  void Sleep(int) override {}
+  int PixelsPerInch() override { return 96; }
+  ScreenSize Screen() override { return {1920, 1080}; }
+  std::optional<std::string> OpenFileDialog(const std::string&, const std::string&,
+                                            const std::string&) override {
+    return std::nullopt;
+  }
+  void ShowAbout(const std::string&, const std::string&) override {}
+  void ShowError(const std::string&, const std::string& message) override {
+    errors.push_back(message);
+  }
+  bool PrintDialog() override { return false; }
+  void PrintWindow() override {}
+  void PlaySound(const std::string&) override {}
+  void Quit() override {}
+
+  std::vector<std::string> errors;
+};
+
+struct AnalysisSettings {
+  int view = 2;  // GraphicMode: 1 3D, 2 2D, 3 1D
+  int channel = 0;
+  int fft_exponent = 10;
+  int accuracy = 0;
+  bool phase = false;
+  std::optional<int> threshold;  // the fixed detector's limit in tenths
+  int points = 20;               // the adaptive detector's points per line
+  int width = 615, height = 271;
+  std::string file, output;
+};
+
+AnalysisSettings ParseAnalysis(const std::vector<std::string>& args, const std::string& what) {
+  const Arguments parsed = Parse(args, kAnalysisOptions, {"--phase"});
+  AnalysisSettings a;
+  if (parsed.files.size() != 1)
+    throw UsageError("expected one WAV file, got " + std::to_string(parsed.files.size()));
+  a.file = parsed.files.front();
+  a.output = parsed.Value("-o").value_or(parsed.Value("--output").value_or(""));
+  if (a.output.empty()) throw UsageError("no output file: give -o " + what);
+  if (auto v = parsed.Value("--view")) a.view = 1 + OneOf("--view", *v, {"3d", "2d", "1d"});
+  if (auto v = parsed.Value("--channel"))
+    a.channel = OneOf("--channel", *v, {"left", "right", "both"});
+  if (auto v = parsed.Value("--fft")) {
+    const int size = OneOf("--fft", *v, {"128", "256", "512", "1024"});
+    a.fft_exponent = 7 + size;
+  }
+  if (auto v = parsed.Value("--accuracy")) a.accuracy = OneOf("--accuracy", *v, {"normal", "fine"});
+  a.phase = parsed.Has("--phase");
+  if (parsed.Value("--threshold") && parsed.Value("--points"))
+    throw UsageError("--threshold and --points choose different detectors; give one of them");
+  if (auto v = parsed.Value("--threshold")) a.threshold = IntegerIn("--threshold", *v, 0, 30);
+  if (auto v = parsed.Value("--points")) a.points = IntegerIn("--points", *v, 5, 50);
+  if (auto v = parsed.Value("--size")) {
+    const size_t x = v->find('x');
+    if (x == std::string::npos) throw UsageError("--size: '" + *v + "' is not WIDTHxHEIGHT");
+    a.width = IntegerIn("--size", v->substr(0, x), 32, 8000);
+    a.height = IntegerIn("--size", v->substr(x + 1), 32, 8000);
+  }
+  return a;
+}
+
+void PrintError(const std::string& file, const std::string& message) {
+  std::fprintf(stderr, "sonavel-cli: %s: %s\n", file.c_str(), message.c_str());
+}
+
+// The window of the English program with these settings, the file loaded and
+// drawn by the same refresh. nullopt when it failed (the message is printed).
+class AnalysedWindow {
+ public:
+  AnalysedWindow() : window_(*state_, platform_, kEnglishEdition, glyphs_) {}
+
+  bool Run(const AnalysisSettings& a, const std::function<void()>& on_frame = {}) {
+    WindowControls& w = window_.Controls();
+    window_.GetDisplay().OnFrameDrawn = on_frame;
+    // As a user would: start without a file, set everything, then open it.
+    window_.Guarded([&] { window_.FormCreate({}); });
+    window_.Guarded([&] {
+      w.Window.SetSize(a.width + 231, a.height + 167);
+      window_.FormResize();
+      w.TrackBar1.SetPosition(a.fft_exponent);
+      w.GenauRadioGroup.SetItemIndex(a.accuracy);
+      w.PCheckbox.SetChecked(a.phase);
+      w.CFARCheckBox.SetChecked(!a.threshold.has_value());
+      if (a.threshold) w.LimTrackBar.SetPosition(*a.threshold);
+      w.CFARTrackBar.SetPosition(a.points);
+      w.KanalRadioGroup.SetItemIndex(a.channel);
+    });
+    state_->FileName = a.file;
+    window_.Guarded([&] { window_.InitWAVFile(); });
+    if (!state_->FileValid) return Fail(a.file, kLoadError);
+    if (!platform_.errors.empty()) return Fail(a.file, platform_.errors.front());
+    if (a.channel != 0 && !w.KanalRadioGroup.Enabled())
+      throw UsageError(a.file + " has one channel only; --channel " +
+                       (a.channel == 1 ? "right" : "both") + " needs two");
+    // A view other than 2D is chosen once a file is open, as in the window.
+    window_.Guarded([&] { w.GrafikRadio.SetItemIndex(a.view - 1); });
+    if (!platform_.errors.empty()) return Fail(a.file, platform_.errors.front());
+    return true;
+  }
+
+  AnalysisState& State() { return *state_; }
+  OffscreenBitmap& Bitmap() { return window_.Bitmap(); }
+
+ private:
+  static bool Fail(const std::string& file, const std::string& message) {
+    PrintError(file, message);
+    return false;
+  }
+
+  std::unique_ptr<AnalysisState> state_ = NewAnalysisState();
+  CliPlatform platform_;
+  LabelFont glyphs_;
+  TSonavel window_;
+};
+
+std::string Shortest(double value) {
+  char text[32];
+  const auto end = std::to_chars(text, text + sizeof text, value).ptr;
+  return std::string(text, end);
+}
+
+}  // namespace
+
+const char* const kInfoHelp =
+    "Usage: sonavel-cli info FILE.wav\n"
+    "Show the header values that Sonavel reads from a WAV file and the status texts of its "
+    "window.\n";
+
+const char* const kRenderHelp =
+    "Usage: sonavel-cli render [OPTION]... FILE.wav -o OUT.png\n"
+    "Analyse a recording as the Sonavel window does and write its drawing as a PNG image.\n"
+    "\n"
+    "  --view 3d|2d|1d       the picture: waterfall, spectrogram or spectrum (default 2d;\n"
+    "                        the 1d picture shows the last frame)\n"
+    "  --channel left|right|both\n"
+    "                        the channels to analyse (default left)\n"
+    "  --fft 128|256|512|1024\n"
+    "                        points of the FFT (default 1024)\n"
+    "  --accuracy normal|fine\n"
+    "                        the magnitude estimate (default normal)\n"
+    "  --phase               colour the spectrogram by phase (IQ-Phase)\n"
+    "  --threshold N         a fixed line detector at N tenths of the local mean (0-30)\n"
+    "  --points N            the adaptive line detector with N points per line (5-50,\n"
+    "                        default 20)\n"
+    "  --size WxH            size of the image (default 615x271, as in the window)\n"
+    "  -o, --output OUT.png  the image to write\n"
+    "  -h, --help            show this help\n"
+    "\n"
+    "Exit status: 0 done, 1 the file could not be read or the image written, 2 wrong options.\n";
+
+const char* const kSpectraHelp =
+    "Usage: sonavel-cli spectra [OPTION]... FILE.wav -o OUT.csv\n"
+    "Analyse a recording as the Sonavel window does and write the cleaned spectrum of every\n"
+    "frame as CSV: a header row with each bin's frequency in Hz, then one row per frame and\n"
+    "channel with the channel, the frame's start time in seconds and its spectrum.\n"
+    "\n"
+    "Takes the analysis options of 'sonavel-cli render' (--view changes the frame advance).\n"
+    "\n"
+    "Exit status: 0 done, 1 the file could not be read or the table written, 2 wrong options.\n";
+
+const char* const kSpeedHelp =
+    "Usage: sonavel-cli speed --upper HZ --lower HZ [--temp TEMP] [--rate HZ]\n"
+    "Compute the speed of a passing sound source from the frequency of its tone while it\n"
+    "approaches (upper) and after it has passed (lower), as the Sonavel window does.\n"
+    "\n"
+    "  --upper HZ     the frequency heard while the source approaches\n"
+    "  --lower HZ     the same tone's frequency after it has passed\n"
+    "  --temp TEMP    air temperature, such as 68F or 20C (default 72F)\n"
+    "  --rate HZ      sample rate of the recording; sets the resolution (default 44100)\n"
+    "  -h, --help     show this help\n";
+
+int Info(const std::vector<std::string>& args) {
+  const Arguments parsed = Parse(args, {}, {});
+  if (parsed.files.size() != 1) throw UsageError("expected one WAV file");
+  const std::string& file = parsed.files.front();
+  auto state = NewAnalysisState();
+  WindowControls w;
+  state->FileName = file;
+  if (!WavFileOpens(file)) {
+    PrintError(file, kLoadError);
+    return 1;
+  }
+  try {
+    OpenWavefile(*state, w, kEnglishEdition);
+  } catch (const SonavelError& e) {
+    PrintError(file, ErrorBoxText(e.what()));
+    return 1;
+  }
+  std::printf("File:             %s\n", file.c_str());
+  std::printf("fmt length:       %d\n", state->FmtSize);
+  std::printf("Channels:         %d\n", state->Channels);
+  std::printf("Sample rate:      %d\n", state->SampleRate);
+  std::printf("Block align:      %d\n", state->BlockAlign);
+  std::printf("Bits per sample:  %d\n", state->BitsPerSample);
+  std::printf("Data length:      %d\n", state->DataSize);
+  std::printf("Frames in file:   %d\n", state->FrameTotal);
+  std::printf("Frames analysed:  %d\n", state->SampleCount);
+  for (int panel = 1; panel <= 3; ++panel)
+    std::printf("%s\n", w.StatusBar1.PanelText(panel).c_str());
+  return 0;
+}
+
+int Render(const std::vector<std::string>& args) {
+  const AnalysisSettings a = ParseAnalysis(args, "OUT.png");
+  AnalysedWindow window;
+  if (!window.Run(a)) return 1;
+  if (!WritePng(window.Bitmap(), a.output)) {
+    PrintError(a.output, "the image could not be written");
+    return 1;
+  }
+  return 0;
+}
+
+int Spectra(const std::vector<std::string>& args) {
+  const AnalysisSettings a = ParseAnalysis(args, "OUT.csv");
+  std::ofstream csv(a.output);
+  if (!csv) {
+    PrintError(a.output, "cannot be written");
+    return 1;
+  }
+  AnalysedWindow window;
+  AnalysisState& s = window.State();
+  // Setting up the window may refresh more than once; the rows of the last
+  // refresh count. A refresh begins with the first frame of its first channel.
+  std::vector<std::string> rows;
+  auto on_frame = [&] {
+    const int bins = (s.FftLast + 1) / 2;
+    if (s.FrameTag == 0 && (s.CurrentChannel == 0 || s.ChannelChoice == 1)) rows.clear();
+    const int32_t start = s.ReadPos - 4 * s.HopUnits;
+    std::string row = s.CurrentChannel == 0 ? "left," : "right,";
+    row += Shortest(static_cast<double>(start - 1) / s.SampleRate);
+    for (int k = 0; k < bins; ++k) row += "," + Shortest(s.SpectrumBuffer[k].re);
+    rows.push_back(row);
+  };
+  if (!window.Run(a, on_frame)) return 1;
+  const int bins = (s.FftLast + 1) / 2;
+  csv << "channel,time_s";
+  for (int k = 0; k < bins; ++k)
+    csv << "," << Shortest(static_cast<double>(k) * s.SampleRate / (s.FftLast + 1));
+  csv << "\n";
+  for (const std::string& r : rows) csv << r << "\n";
+  csv.flush();
+  if (!csv) {
+    PrintError(a.output, "cannot be written");
+    return 1;
+  }
+  return 0;
+}
+
+int Speed(const std::vector<std::string>& args) {
+  const Arguments parsed = Parse(args, {"--upper", "--lower", "--temp", "--rate"}, {});
+  if (!parsed.files.empty()) throw UsageError("unexpected argument " + parsed.files.front());
+  const auto upper = parsed.Value("--upper"), lower = parsed.Value("--lower");
+  if (!upper || !lower) throw UsageError("give both --upper HZ and --lower HZ");
+  const double f_up = Number("--upper", *upper), f_down = Number("--lower", *lower);
+  const double celsius = Celsius("--temp", parsed.Value("--temp").value_or("72F"));
+  if (celsius <= -273.15) throw UsageError("--temp: below absolute zero");
+  const double rate = parsed.Value("--rate") ? Number("--rate", *parsed.Value("--rate")) : 44100;
+  if (rate <= 0) throw UsageError("--rate: must be above 0");
+  // The frequencies as positions on the drawing's scale, where 512 is half the rate.
+  const double pu = f_up * 1024 / rate, pl = f_down * 1024 / rate;
+  try {
+    const SpeedReading reading =
+        SpeedFromPositions(std::fabs(pu - pl), pu, pl, rate / 2 / 1024, celsius, kEnglishEdition);
+    std::printf("%s\n", SpeedLabelText(reading, kEnglishEdition).c_str());
+  } catch (const SonavelError& e) {
+    std::fprintf(stderr, "sonavel-cli: %s\n", ErrorBoxText(e.what()).c_str());
+    return 1;
+  }
+  return 0;
+}
+
+}  // namespace sonavel::cli

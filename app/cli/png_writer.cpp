@@ -1,0 +1,75 @@
+#include "app/cli/png_writer.h"
+
+#include <zlib.h>
+
+#include <cstdio>
+#include <vector>
+
+namespace sonavel::cli {
+namespace {
+
+void PutU32(std::vector<uint8_t>& out, uint32_t value) {
+  for (int shift = 24; shift >= 0; shift -= 8) out.push_back(static_cast<uint8_t>(value >> shift));
+}
+
+// A chunk: length, type, data, and the CRC of type and data.
+void Chunk(std::vector<uint8_t>& png, const char* type, const std::vector<uint8_t>& data) {
+  PutU32(png, static_cast<uint32_t>(data.size()));
+  const size_t start = png.size();
+  png.insert(png.end(), type, type + 4);
+  png.insert(png.end(), data.begin(), data.end());
+  PutU32(png, static_cast<uint32_t>(
+                  crc32(0, png.data() + start, static_cast<uInt>(png.size() - start))));
+}
+
+}  // namespace
+
+bool WritePng(const OffscreenBitmap& bitmap, const std::string& path) {
+  const int width = bitmap.Width(), height = bitmap.Height();
+  // Rows are packed one by one as they are made: filter type 0, then red,
+  // green, blue per pixel (the bitmap holds 0x00BBGGRR). The fastest packing
+  // level suits a drawing that is mostly white.
+  z_stream stream{};
+  if (deflateInit(&stream, 1) != Z_OK) return false;
+  std::vector<uint8_t> row(1 + 3 * static_cast<size_t>(width));
+  std::vector<uint8_t> packed(64 * 1024);
+  std::vector<uint8_t> data;
+  for (int y = 0; y < height; ++y) {
+    uint8_t* out = row.data();
+    *out++ = 0;
+    for (int x = 0; x < width; ++x) {
+      const uint32_t colour = bitmap.Pixel(x, y);
+      *out++ = static_cast<uint8_t>(colour);
+      *out++ = static_cast<uint8_t>(colour >> 8);
+      *out++ = static_cast<uint8_t>(colour >> 16);
+    }
+    stream.next_in = row.data();
+    stream.avail_in = static_cast<uInt>(row.size());
+    const int flush = y + 1 == height ? Z_FINISH : Z_NO_FLUSH;
+    int status;
+    do {
+      stream.next_out = packed.data();
+      stream.avail_out = static_cast<uInt>(packed.size());
+      status = deflate(&stream, flush);
+      data.insert(data.end(), packed.data(), packed.data() + (packed.size() - stream.avail_out));
+    } while (stream.avail_out == 0 || (flush == Z_FINISH && status != Z_STREAM_END && status >= 0));
+  }
+  deflateEnd(&stream);
+
+  std::vector<uint8_t> header;
+  PutU32(header, static_cast<uint32_t>(width));
+  PutU32(header, static_cast<uint32_t>(height));
+  header.insert(header.end(),
+                {8, 2, 0, 0, 0});  // 8 bits, RGB, deflate, no filter choice, no interlace
+  std::vector<uint8_t> png = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+  Chunk(png, "IHDR", header);
+  Chunk(png, "IDAT", data);
+  Chunk(png, "IEND", {});
+
+  std::FILE* file = std::fopen(path.c_str(), "wb");
+  if (file == nullptr) return false;
+  const bool written = std::fwrite(png.data(), 1, png.size(), file) == png.size();
+  return std::fclose(file) == 0 && written;
+}
+
+}  // namespace sonavel::cli

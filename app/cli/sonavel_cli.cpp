@@ -1,0 +1,63 @@
+// sonavel-cli: Sonavel's analysis, drawing and speed measurement from the
+// command line, for batch work and machines without a display.
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "app/cli/cli_commands.h"
+#include "app/cli/cli_options.h"
+
+namespace {
+
+const char* kHelp =
+    "Usage: sonavel-cli COMMAND [OPTION]... [FILE]\n"
+    "Measure the speed of a model aircraft from a recording of its fly-by, without a window.\n"
+    "\n"
+    "Commands:\n"
+    "  info FILE.wav                 the header values and status texts of a recording\n"
+    "  render FILE.wav -o OUT.png    the drawing of the window as an image\n"
+    "  spectra FILE.wav -o OUT.csv   the cleaned spectra of all frames as a table\n"
+    "  speed --upper HZ --lower HZ   the speed from the two frequencies of a tone\n"
+    "\n"
+    "'sonavel-cli COMMAND --help' tells more of each command.\n";
+
+struct Command {
+  const char* name;
+  int (*run)(const std::vector<std::string>&);
+  const char* help;
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  using namespace sonavel::cli;
+  const Command commands[] = {{"info", Info, kInfoHelp},
+                              {"render", Render, kRenderHelp},
+                              {"spectra", Spectra, kSpectraHelp},
+                              {"speed", Speed, kSpeedHelp}};
+  const std::vector<std::string> args(argv + 1, argv + argc);
+  if (args.empty() || args[0] == "-h" || args[0] == "--help" || args[0] == "help") {
+    std::fputs(kHelp, args.empty() ? stderr : stdout);
+    return args.empty() ? 2 : 0;
+  }
+  for (const Command& command : commands) {
+    if (args[0] != command.name) continue;
+    const std::vector<std::string> rest(args.begin() + 1, args.end());
+    for (const std::string& arg : rest) {
+      if (arg == "-h" || arg == "--help") {
+        std::fputs(command.help, stdout);
+        return 0;
+      }
+    }
+    try {
+      return command.run(rest);
+    } catch (const UsageError& e) {
+      std::fprintf(stderr, "sonavel-cli %s: %s\nTry 'sonavel-cli %s --help'.\n", command.name,
+                   e.what(), command.name);
+      return 2;
+    }
+  }
+  std::fprintf(stderr, "sonavel-cli: unknown command '%s'\nTry 'sonavel-cli --help'.\n",
+               args[0].c_str());
+  return 2;
+}

@@ -1,0 +1,248 @@
+// sonavel-cli run as a process, as a batch script would run it.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <QImage>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "app/label_font.h"
+#include "app/sonavel_window.h"
+#include "support/fake_platform.h"
+#include "support/wav_builder.h"
+#include "tools/flyby_simulator.h"
+
+namespace sonavel {
+namespace {
+
+namespace fs = std::filesystem;
+
+struct CliRun {
+  int status = -1;
+  std::string out, err;
+};
+
+std::string ReadText(const fs::path& path) {
+  std::ifstream in(path);
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+class CliTest : public ::testing::Test {
+ protected:
+  void SetUp() override { fs::create_directories(dir_); }
+  void TearDown() override { fs::remove_all(dir_); }
+
+  CliRun Cli(const std::string& args) {
+    const fs::path out = dir_ / "stdout.txt", err = dir_ / "stderr.txt";
+    const std::string command =
+        std::string(SONAVEL_CLI) + " " + args + " >" + out.string() + " 2>" + err.string();
+    const int raw = std::system(command.c_str());
+    return {WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, ReadText(out), ReadText(err)};
+  }
+
+  std::string Write(const std::string& name, const std::vector<uint8_t>& bytes) {
+    const std::string path = (dir_ / name).string();
+    std::ofstream(path, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()),
+               static_cast<std::streamsize>(bytes.size()));
+    return path;
+  }
+
+  fs::path dir_ = fs::temp_directory_path() / ("sonavel_cli_test_" + std::to_string(getpid()));
+  const std::string demo_ = SONAVEL_DEMO;
+};
+
+// The window's bitmap for a recording, with settings made as a user makes them
+// before opening the file, then the view chosen.
+struct WindowSettings {
+  int view = 2, channel = 0, fft_exponent = 10, accuracy = 0, threshold = -1, width = 615,
+      height = 271;
+  bool phase = false;
+};
+
+std::vector<uint32_t> WindowPicture(const std::string& path, const WindowSettings& o,
+                                    bool path_on_command_line) {
+  auto state = NewAnalysisState();
+  test::FakePlatform platform;
+  LabelFont glyphs;
+  TSonavel window(*state, platform, kEnglishEdition, glyphs);
+  WindowControls& w = window.Controls();
+  if (!path_on_command_line) platform.dialog_answers.push_back(std::nullopt);  // cancel at start
+  window.Guarded([&] {
+    window.FormCreate(path_on_command_line ? std::vector<std::string>{path}
+                                           : std::vector<std::string>{});
+  });
+  window.Guarded([&] {
+    w.Window.SetSize(o.width + 231, o.height + 167);
+    window.FormResize();
+    w.TrackBar1.SetPosition(o.fft_exponent);
+    w.GenauRadioGroup.SetItemIndex(o.accuracy);
+    w.PCheckbox.SetChecked(o.phase);
+    w.CFARCheckBox.SetChecked(o.threshold < 0);
+    if (o.threshold >= 0) w.LimTrackBar.SetPosition(o.threshold);
+    w.KanalRadioGroup.SetItemIndex(o.channel);
+  });
+  if (!path_on_command_line) {
+    platform.dialog_answers.push_back(path);
+    window.Guarded([&] { w.ToolButton1.Click(); });
+  }
+  window.Guarded([&] { w.GrafikRadio.SetItemIndex(o.view - 1); });
+  if (path_on_command_line) window.Guarded([&] { window.ToolButton3Click(); });
+  EXPECT_TRUE(platform.errors.empty());
+  const auto pixels = window.Bitmap().Pixels();
+  return {pixels.begin(), pixels.end()};
+}
+
+std::vector<uint32_t> PngPicture(const fs::path& png) {
+  QImage image(QString::fromStdString(png.string()));
+  image = image.convertToFormat(QImage::Format_RGB32);
+  std::vector<uint32_t> pixels;
+  for (int y = 0; y < image.height(); ++y)
+    for (int x = 0; x < image.width(); ++x) {
+      const QRgb c = image.pixel(x, y);
+      pixels.push_back(static_cast<uint32_t>(qBlue(c) << 16 | qGreen(c) << 8 | qRed(c)));
+    }
+  return pixels;
+}
+
+TEST_F(CliTest, RendersThePictureOfTheWindowPixelForPixel) {
+  flyby::FlybyOptions stereo;
+  stereo.channels = 2;
+  stereo.rate = 44100;
+  stereo.seconds = 4;
+  const std::string pass = Write("stereo.wav", flyby::FlybyWav(stereo));
+  struct Case {
+    std::string file, options;
+    WindowSettings window;
+    bool path_on_command_line;
+  };
+  const Case cases[] = {
+      {demo_, "", {}, false},
+      {pass, "--view 3d --channel both", {.view = 1, .channel = 2}, false},
+      {pass,
+       "--view 1d --fft 512 --accuracy fine",
+       {.view = 3, .fft_exponent = 9, .accuracy = 1},
+       false},
+      {pass,
+       "--channel both --phase --accuracy fine --size 800x400",
+       {.channel = 2, .accuracy = 1, .width = 800, .height = 400, .phase = true},
+       false},
+      // A fixed threshold carries nothing from one refresh to the next, so the
+      // window may also have opened the file at start and refreshed since (the
+      // FFT size stays: the frame advance is reckoned when a file is opened).
+      {demo_,
+       "--threshold 15 --accuracy fine --channel left",
+       {.accuracy = 1, .threshold = 15},
+       true},
+  };
+  for (const Case& c : cases) {
+    const fs::path png = dir_ / "picture.png";
+    const CliRun run = Cli("render " + c.options + " " + c.file + " -o " + png.string());
+    ASSERT_EQ(run.status, 0) << c.options << ": " << run.err;
+    const std::vector<uint32_t> expected = WindowPicture(c.file, c.window, c.path_on_command_line);
+    const std::vector<uint32_t> rendered = PngPicture(png);
+    ASSERT_EQ(rendered.size(), expected.size()) << c.options;
+    EXPECT_TRUE(rendered == expected) << c.options;
+    EXPECT_GT(
+        std::count_if(rendered.begin(), rendered.end(), [](uint32_t p) { return p != kWhite; }),
+        500)
+        << c.options;
+  }
+}
+
+TEST_F(CliTest, WritesTheSpectraOfTheDemoWithItsToneLines) {
+  const fs::path csv = dir_ / "spectra.csv";
+  const CliRun run = Cli("spectra " + demo_ + " -o " + csv.string());
+  ASSERT_EQ(run.status, 0) << run.err;
+  std::ifstream in(csv);
+  std::string header;
+  std::getline(in, header);
+  EXPECT_EQ(header.rfind("channel,time_s,0,21.533203125,43.06640625,", 0), 0u)
+      << header.substr(0, 60);
+  EXPECT_EQ(std::count(header.begin(), header.end(), ','), 2 + 511);
+
+  // The demo: 8 s at 22050 Hz, 201 frames 876 samples apart.
+  flyby::FlybyOptions demo;
+  const double c = flyby::SoundSpeed(demo.temperature_c), v = demo.speed_kmh / 3.6;
+  std::string line;
+  int frames = 0, frames_with_lines = 0;
+  while (std::getline(in, line)) {
+    std::vector<double> cells;
+    std::stringstream row(line.substr(line.find(',') + 1));
+    for (std::string cell; std::getline(row, cell, ',');) cells.push_back(std::stod(cell));
+    ASSERT_EQ(cells.size(), 513u);
+    EXPECT_DOUBLE_EQ(cells[0], frames * 876 / 22050.0);
+    // Bins of the 12 harmonics as heard at the frame's middle: most carry a line.
+    const double t = cells[0] + 512 / 22050.0;
+    int lit = 0;
+    for (int h = 1; h <= demo.harmonics; ++h) {
+      const double f = flyby::HeardFrequency(h * flyby::BladePassHz(demo), t, v, demo.distance_m,
+                                             flyby::PassTime(demo), c);
+      const int bin = static_cast<int>(std::lround(f / (22050.0 / 1024)));
+      lit += cells[1 + bin] > 0 || cells[1 + bin - 1] > 0 || cells[1 + bin + 1] > 0;
+    }
+    frames_with_lines += lit >= 9;
+    ++frames;
+  }
+  EXPECT_EQ(frames, 201);
+  EXPECT_GE(frames_with_lines, 180);
+}
+
+TEST_F(CliTest, ComputesTheWorkedSpeedExample) {
+  const CliRun run = Cli("speed --upper 4306.640625 --lower 3445.3125 --temp 68F");
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.out, "Speed: 85.24 MPH (± 4.26 MPH)  / 137.18 KPH (± 6.86 KPH)\n");
+  EXPECT_EQ(Cli("speed --upper 4306.640625 --lower 3445.3125 --temp 20C --rate 44100").out,
+            run.out);
+}
+
+TEST_F(CliTest, TellsWhatIsWrongWithExitStatusOneForFilesAndTwoForOptions) {
+  auto cut = flyby::FlybyWav({});
+  cut.resize(cut.size() / 2);
+  const std::string cut_file = Write("cut.wav", cut);
+  struct Case {
+    std::string args;
+    int status;
+    std::string message;
+  };
+  const Case cases[] = {
+      {"info " + demo_, 0, ""},
+      {"info " + (dir_ / "missing.wav").string(), 1, "!! file load ERROR !!"},
+      {"info " + cut_file, 1, "Read beyond end of file."},
+      {"render " + cut_file + " -o " + (dir_ / "x.png").string(), 1, "Read beyond end of file."},
+      {"render " + demo_ + " -o /no/such/folder/x.png", 1, "could not be written"},
+      {"spectra " + demo_ + " -o /no/such/folder/x.csv", 1, "cannot be written"},
+      {"render " + demo_, 2, "no output file"},
+      {"render --view 4d " + demo_ + " -o x.png", 2, "'4d' is not one of 3d, 2d, 1d"},
+      {"render --fft 300 " + demo_ + " -o x.png", 2, "'300' is not one of 128, 256, 512, 1024"},
+      {"render --threshold 31 " + demo_ + " -o x.png", 2, "from 0 to 30"},
+      {"render --threshold 5 --points 9 " + demo_ + " -o x.png", 2, "give one of them"},
+      {"render --channel right " + demo_ + " -o " + (dir_ / "x.png").string(), 2,
+       "one channel only"},
+      {"render --size 20 " + demo_ + " -o x.png", 2, "WIDTHxHEIGHT"},
+      {"render --colour red " + demo_ + " -o x.png", 2, "unknown option --colour"},
+      {"speed --upper 4000", 2, "give both --upper HZ and --lower HZ"},
+      {"speed --upper 4000 --lower x", 2, "'x' is not a number"},
+      {"speed --upper 100 --lower -100", 1, "symmetrically about 0 Hz"},
+      {"measure " + demo_, 2, "unknown command 'measure'"},
+      {"", 2, "Usage: sonavel-cli COMMAND"},
+  };
+  for (const Case& c : cases) {
+    const CliRun run = Cli(c.args);
+    EXPECT_EQ(run.status, c.status) << c.args << ": " << run.err;
+    EXPECT_NE(run.err.find(c.message), std::string::npos) << c.args << ": " << run.err;
+  }
+  for (const std::string command : {"info", "render", "spectra", "speed"}) {
+    const CliRun help = Cli(command + " --help");
+    EXPECT_EQ(help.status, 0) << command;
+    EXPECT_EQ(help.out.rfind("Usage: sonavel-cli " + command, 0), 0u) << help.out;
+  }
+}
+
+}  // namespace
+}  // namespace sonavel
