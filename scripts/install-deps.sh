@@ -11,6 +11,7 @@ packages=(
   locales                                # a German locale for the number-format tests
   qt6-base-dev qt6-qpa-plugins           # the window (widgets, printing, offscreen tests)
   libsndfile1-dev libasound2-dev         # playback
+  zlib1g-dev                             # PNG images of the command line
   fonts-liberation2                      # the window's font
 )
 
