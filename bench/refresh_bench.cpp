@@ -9,7 +9,7 @@
 #include "analysis/fft.h"
 #include "analysis/refresh.h"
 #include "display/display.h"
-#include "support/fake_platform.h"
+#include "support/analysis_rig.h"
 #include "wav/wav_reader.h"
 
 namespace sonavel {
@@ -72,14 +72,9 @@ BENCHMARK(BM_RefreshBothChannels)
     ->ReportAggregatesOnly(true);
 
 void BM_RefreshBothChannelsDrawn(benchmark::State& bench) {
-  auto s = NewAnalysisState();
-  WindowControls w;
-  BoxFont font;
-  OffscreenBitmap bitmap(font, 615, 271);
-  test::FakePlatform platform;
-  Display display(*s, w, bitmap, platform, kEnglishEdition);
-  Prepare(*s);
-  Run(bench, *s, w, display);
+  test::AnalysisRig rig;
+  Prepare(*rig.state);
+  Run(bench, *rig.state, rig.w, rig.display);
 }
 BENCHMARK(BM_RefreshBothChannelsDrawn)
     ->Unit(benchmark::kMillisecond)

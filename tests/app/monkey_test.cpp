@@ -16,6 +16,7 @@
 #include "app/sonavel_window.h"
 #include "support/fake_platform.h"
 #include "support/manual_clock.h"
+#include "support/temp_dir.h"
 #include "support/wav_builder.h"
 
 #if defined(__SANITIZE_ADDRESS__)
@@ -53,7 +54,6 @@ std::vector<uint8_t> Tones(int channels, int rate, int bits, int frames) {
 class MonkeyTest : public ::testing::TestWithParam<const Edition*> {
  protected:
   void SetUp() override {
-    fs::create_directories(dir_);
     auto cut = Tones(2, 44100, 16, 12000);
     cut.resize(cut.size() / 3);
     files_ = {
@@ -66,20 +66,13 @@ class MonkeyTest : public ::testing::TestWithParam<const Edition*> {
         Write("header_only.wav", std::vector<uint8_t>(cut.begin(), cut.begin() + 30)),
         Write("zero_rate.wav", test::WavBuilder().Pcm(1, 0, 8).Data({1, 2, 3}).Bytes()),
         Write("adpcm.wav", test::WavBuilder().Fmt(2, 1, 8000, 4, 256, {0, 0}).Data({1, 2}).Bytes()),
-        (dir_ / "missing.wav").string(),
+        dir_.PathOf("missing.wav"),
     };
   }
-  void TearDown() override {
-    SONAVEL_UNPOISON(&state_->Samples[0][0], sizeof state_->Samples);
-    fs::remove_all(dir_);
-  }
+  void TearDown() override { SONAVEL_UNPOISON(&state_->Samples[0][0], sizeof state_->Samples); }
 
   std::string Write(const std::string& name, const std::vector<uint8_t>& bytes) {
-    const std::string path = (dir_ / name).string();
-    std::ofstream(path, std::ios::binary)
-        .write(reinterpret_cast<const char*>(bytes.data()),
-               static_cast<std::streamsize>(bytes.size()));
-    return path;
+    return dir_.Write(name, bytes);
   }
 
   // Only the stored samples of both channels may be read until the next load.
@@ -105,7 +98,7 @@ class MonkeyTest : public ::testing::TestWithParam<const Edition*> {
     ASSERT_EQ(state_->MainWindow, window_.get());
   }
 
-  fs::path dir_ = fs::temp_directory_path() / ("sonavel_monkey_" + std::to_string(getpid()));
+  test::TempDir dir_{"sonavel-monkey"};
   std::vector<std::string> files_;
   std::unique_ptr<AnalysisState> state_ = NewAnalysisState();
   test::FakePlatform platform_;

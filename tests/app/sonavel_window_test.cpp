@@ -9,6 +9,7 @@
 
 #include "support/fake_platform.h"
 #include "support/manual_clock.h"
+#include "support/temp_dir.h"
 #include "support/wav_builder.h"
 
 namespace sonavel {
@@ -35,15 +36,8 @@ std::vector<uint8_t> MonoRecording(int frames) {
 
 class WindowTest : public ::testing::Test {
  protected:
-  void SetUp() override { fs::create_directories(dir_); }
-  void TearDown() override { fs::remove_all(dir_); }
-
   std::string Write(const std::string& name, const std::vector<uint8_t>& bytes) {
-    const std::string path = (dir_ / name).string();
-    std::ofstream(path, std::ios::binary)
-        .write(reinterpret_cast<const char*>(bytes.data()),
-               static_cast<std::streamsize>(bytes.size()));
-    return path;
+    return dir_.Write(name, bytes);
   }
 
   // Creates the window of an edition and runs its start-up.
@@ -68,7 +62,7 @@ class WindowTest : public ::testing::Test {
     return n;
   }
 
-  fs::path dir_ = fs::temp_directory_path() / ("sonavel_window_test_" + std::to_string(getpid()));
+  test::TempDir dir_{"sonavel-window-test"};
   std::unique_ptr<AnalysisState> state_ = NewAnalysisState();
   test::FakePlatform platform_;
   BoxFont font_;
@@ -138,10 +132,10 @@ TEST_F(WindowTest, CancellingTheDialogAfterALoadLoadsTheSameFileAgain) {
 TEST_F(WindowTest, APathThatDoesNotExistDisablesTheButtonsAndKeepsTheOldPicture) {
   Start(kEnglishEdition, {Write("pass.wav", StereoRecording(30000))});
   const std::vector<uint32_t> picture = w().Image1.Picture();
-  platform_.dialog_answers.push_back((dir_ / "missing.wav").string());
+  platform_.dialog_answers.push_back(dir_.PathOf("missing.wav"));
   window_->Guarded([&] { w().ToolButton1.Click(); });
   EXPECT_EQ(Panel(0), "!! file load ERROR !!");
-  EXPECT_EQ(w().Window.Caption(), "Sonavel  " + (dir_ / "missing.wav").string());
+  EXPECT_EQ(w().Window.Caption(), "Sonavel  " + dir_.PathOf("missing.wav"));
   EXPECT_TRUE(ButtonsDisabled());
   EXPECT_TRUE(platform_.errors.empty());  // no message box for it
   MarkLabel();

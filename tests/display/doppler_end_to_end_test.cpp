@@ -11,7 +11,7 @@
 #include "analysis/fft.h"
 #include "analysis/refresh.h"
 #include "display/display.h"
-#include "support/fake_platform.h"
+#include "support/analysis_rig.h"
 #include "support/wav_builder.h"
 #include "wav/wav_reader.h"
 
@@ -45,29 +45,21 @@ int ToneColumn(const OffscreenBitmap& bitmap, int top_row, int bottom_row) {
 
 TEST(DopplerEndToEndTest, ClickingTheTwoTonesGivesTheDopplerSpeedWithinItsResolution) {
   const double upper_hz = 3000, lower_hz = 2500;
-  auto s = NewAnalysisState();
-  WindowControls w;
-  BoxFont font;
-  OffscreenBitmap bitmap(font, 615, 271);
-  test::FakePlatform platform;
-  Display display(*s, w, bitmap, platform, kEnglishEdition);
-  s->FftExponent = 10;
-  FFTinit(*s);
-  s->GraphicMode = 2;
-  s->AutoHop = s->DetectorOn = s->FileValid = true;
+  test::AnalysisRig rig;
+  auto& s = rig.state;
+  WindowControls& w = rig.w;
   w.SpinEdit1.SetRange(0, 120);
   w.SpinEdit1.SetValue(68);  // 20 degrees Celsius
-
-  auto bytes = TwoToneRecording(upper_hz, lower_hz, 44100, 3.0);
-  SpanByteSource source(bytes);
-  ReadWavefile(*s, w, kEnglishEdition, source);
-  ToolButton3Click(*s, w, display);
+  rig.Load(TwoToneRecording(upper_hz, lower_hz, 44100, 3.0));
+  rig.Refresh();
   ASSERT_EQ(s->FrameIndex, 202);  // 201 frames drawn; the first 100 hear the upper tone
 
-  const int upper_x = ToneColumn(bitmap, s->Baseline - 90, s->Baseline - 10);   // frames 10 to 90
-  const int lower_x = ToneColumn(bitmap, s->Baseline - 190, s->Baseline - 110);  // frames 110 to 190
-  display.Meter().Image1MouseDown(MouseButton::Left, upper_x);
-  display.Meter().Image1MouseDown(MouseButton::Right, lower_x);
+  const int upper_x =
+      ToneColumn(rig.bitmap, s->Baseline - 90, s->Baseline - 10);  // frames 10 to 90
+  const int lower_x =
+      ToneColumn(rig.bitmap, s->Baseline - 190, s->Baseline - 110);  // frames 110 to 190
+  rig.display.Meter().Image1MouseDown(MouseButton::Left, upper_x);
+  rig.display.Meter().Image1MouseDown(MouseButton::Right, lower_x);
 
   std::smatch match;
   const std::string label = w.Label1.Caption();

@@ -12,6 +12,7 @@
 #include "app/label_font.h"
 #include "app/sonavel_window.h"
 #include "support/fake_platform.h"
+#include "support/temp_dir.h"
 #include "support/wav_builder.h"
 #include "tools/flyby_simulator.h"
 
@@ -34,11 +35,8 @@ std::string ReadText(const fs::path& path) {
 
 class CliTest : public ::testing::Test {
  protected:
-  void SetUp() override { fs::create_directories(dir_); }
-  void TearDown() override { fs::remove_all(dir_); }
-
   CliRun Cli(const std::string& args) {
-    const fs::path out = dir_ / "stdout.txt", err = dir_ / "stderr.txt";
+    const fs::path out = dir_.Path() / "stdout.txt", err = dir_.Path() / "stderr.txt";
     const std::string command =
         std::string(SONAVEL_CLI) + " " + args + " >" + out.string() + " 2>" + err.string();
     const int raw = std::system(command.c_str());
@@ -46,14 +44,10 @@ class CliTest : public ::testing::Test {
   }
 
   std::string Write(const std::string& name, const std::vector<uint8_t>& bytes) {
-    const std::string path = (dir_ / name).string();
-    std::ofstream(path, std::ios::binary)
-        .write(reinterpret_cast<const char*>(bytes.data()),
-               static_cast<std::streamsize>(bytes.size()));
-    return path;
+    return dir_.Write(name, bytes);
   }
 
-  fs::path dir_ = fs::temp_directory_path() / ("sonavel_cli_test_" + std::to_string(getpid()));
+  test::TempDir dir_{"sonavel-cli-test"};
   const std::string demo_ = SONAVEL_DEMO;
 };
 
@@ -141,7 +135,7 @@ TEST_F(CliTest, RendersThePictureOfTheWindowPixelForPixel) {
        true},
   };
   for (const Case& c : cases) {
-    const fs::path png = dir_ / "picture.png";
+    const fs::path png = dir_.Path() / "picture.png";
     const CliRun run = Cli("render " + c.options + " " + c.file + " -o " + png.string());
     ASSERT_EQ(run.status, 0) << c.options << ": " << run.err;
     const std::vector<uint32_t> expected = WindowPicture(c.file, c.window, c.path_on_command_line);
@@ -156,7 +150,7 @@ TEST_F(CliTest, RendersThePictureOfTheWindowPixelForPixel) {
 }
 
 TEST_F(CliTest, WritesTheSpectraOfTheDemoWithItsToneLines) {
-  const fs::path csv = dir_ / "spectra.csv";
+  const fs::path csv = dir_.Path() / "spectra.csv";
   const CliRun run = Cli("spectra " + demo_ + " -o " + csv.string());
   ASSERT_EQ(run.status, 0) << run.err;
   std::ifstream in(csv);
@@ -212,9 +206,10 @@ TEST_F(CliTest, TellsWhatIsWrongWithExitStatusOneForFilesAndTwoForOptions) {
   };
   const Case cases[] = {
       {"info " + demo_, 0, ""},
-      {"info " + (dir_ / "missing.wav").string(), 1, "!! file load ERROR !!"},
+      {"info " + (dir_.Path() / "missing.wav").string(), 1, "!! file load ERROR !!"},
       {"info " + cut_file, 1, "Read beyond end of file."},
-      {"render " + cut_file + " -o " + (dir_ / "x.png").string(), 1, "Read beyond end of file."},
+      {"render " + cut_file + " -o " + (dir_.Path() / "x.png").string(), 1,
+       "Read beyond end of file."},
       {"render " + demo_ + " -o /no/such/folder/x.png", 1, "could not be written"},
       {"spectra " + demo_ + " -o /no/such/folder/x.csv", 1, "cannot be written"},
       {"render " + demo_, 2, "no output file"},
@@ -222,7 +217,7 @@ TEST_F(CliTest, TellsWhatIsWrongWithExitStatusOneForFilesAndTwoForOptions) {
       {"render --fft 300 " + demo_ + " -o x.png", 2, "'300' is not one of 128, 256, 512, 1024"},
       {"render --threshold 31 " + demo_ + " -o x.png", 2, "from 0 to 30"},
       {"render --threshold 5 --points 9 " + demo_ + " -o x.png", 2, "give one of them"},
-      {"render --channel right " + demo_ + " -o " + (dir_ / "x.png").string(), 2,
+      {"render --channel right " + demo_ + " -o " + (dir_.Path() / "x.png").string(), 2,
        "one channel only"},
       {"render --size 20 " + demo_ + " -o x.png", 2, "WIDTHxHEIGHT"},
       {"render --colour red " + demo_ + " -o x.png", 2, "unknown option --colour"},

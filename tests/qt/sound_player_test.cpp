@@ -15,6 +15,7 @@
 
 #include "controls/errors.h"
 #include "support/alsa_file_device.h"
+#include "support/temp_dir.h"
 #include "support/wav_builder.h"
 
 namespace sonavel {
@@ -51,19 +52,8 @@ std::vector<int32_t> Cosine(size_t count, double amplitude, double cycles, int b
 
 class SoundPlayerTest : public ::testing::Test {
  protected:
-  SoundPlayerTest() {
-    std::string pattern = (fs::temp_directory_path() / "sonavel-sound-XXXXXX").string();
-    if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
-    dir_ = pattern;
-  }
-  ~SoundPlayerTest() override { fs::remove_all(dir_); }
-
   fs::path Write(const std::string& name, const std::vector<uint8_t>& bytes) {
-    fs::path path = dir_ / name;
-    std::ofstream(path, std::ios::binary)
-        .write(reinterpret_cast<const char*>(bytes.data()),
-               static_cast<std::streamsize>(bytes.size()));
-    return path;
+    return temp_.Write(name, bytes);
   }
 
   // Plays the file into the raw file device and returns what the device received.
@@ -84,7 +74,8 @@ class SoundPlayerTest : public ::testing::Test {
     return {};
   }
 
-  fs::path dir_;
+  test::TempDir temp_{"sonavel-sound"};
+  const fs::path& dir_ = temp_.Path();
 };
 
 TEST_F(SoundPlayerTest, DeviceReceivesTheSamplesInTheFilesOwnLayout) {

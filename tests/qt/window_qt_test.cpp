@@ -24,6 +24,7 @@
 #include "app/qt/sonavel_view.h"
 #include "app/sonavel_window.h"
 #include "support/alsa_file_device.h"
+#include "support/temp_dir.h"
 #include "support/wav_builder.h"
 
 namespace sonavel {
@@ -55,19 +56,13 @@ void WhenModal(std::function<void(Dialog*)> answer) {
 
 class QtWindowTest : public ::testing::Test {
  protected:
-  void SetUp() override { fs::create_directories(dir_); }
   void TearDown() override {
     view_.reset();
     window_.reset();
-    fs::remove_all(dir_);
   }
 
   std::string Write(const std::string& name, const std::vector<uint8_t>& bytes) {
-    const std::string path = (dir_ / name).string();
-    std::ofstream(path, std::ios::binary)
-        .write(reinterpret_cast<const char*>(bytes.data()),
-               static_cast<std::streamsize>(bytes.size()));
-    return path;
+    return dir_.Write(name, bytes);
   }
 
   void Start(const Edition& edition, std::vector<std::string> arguments) {
@@ -87,7 +82,7 @@ class QtWindowTest : public ::testing::Test {
     return view_->findChild<QAction*>(QString::fromStdString(name));
   }
 
-  fs::path dir_ = fs::temp_directory_path() / ("sonavel_qt_test_" + std::to_string(getpid()));
+  test::TempDir dir_{"sonavel-qt-test"};
   std::unique_ptr<AnalysisState> state_ = NewAnalysisState();
   QFont font_ = WindowFont();
   LabelFont glyphs_;
@@ -115,7 +110,7 @@ TEST_F(QtWindowTest, TheEnglishWindowShowsItsControlsWhereAndAsTheLayoutSays) {
   EXPECT_EQ(view_->findChild<QLabel*>("StatusPanel1")->text(), "44100 Hz Samplerate");
   EXPECT_EQ(view_->size(), QSize(838, 404));
   EXPECT_EQ(view_->minimumSize(), QSize(838, 404));
-  EXPECT_EQ(view_->windowTitle().toStdString(), "Sonavel  " + (dir_ / "pass.wav").string());
+  EXPECT_EQ(view_->windowTitle().toStdString(), "Sonavel  " + dir_.PathOf("pass.wav"));
   EXPECT_EQ(Action("ToolButton4"), nullptr);
   ASSERT_NE(Action("ToolButton1"), nullptr);
   EXPECT_EQ(Action("ToolButton1")->toolTip(), "Open New WAV File");
@@ -185,7 +180,7 @@ TEST_F(QtWindowTest, PrintsTheGermanWindowToPdfOnlyWhenTheDialogIsConfirmed) {
     static_cast<QDialog*>(dialog)->accept();
   });
   Start(kGermanEdition, {});
-  const fs::path pdf = dir_ / "window.pdf";
+  const fs::path pdf = dir_.Path() / "window.pdf";
   platform_.Printer().setOutputFormat(QPrinter::PdfFormat);
   platform_.Printer().setOutputFileName(QString::fromStdString(pdf.string()));
 
@@ -205,7 +200,7 @@ TEST_F(QtWindowTest, PrintsTheGermanWindowToPdfOnlyWhenTheDialogIsConfirmed) {
 
 TEST_F(QtWindowTest, PlaysTheRecordingByteForByteThroughTheSoundDevice) {
   const auto bytes = StereoRecording(20000);
-  const fs::path raw = dir_ / "played.raw";
+  const fs::path raw = dir_.Path() / "played.raw";
   platform_.SetSoundDevice(test::RawFileDevice(raw));
   Start(kEnglishEdition, {Write("pass.wav", bytes)});
   Action("ToolButton2")->trigger();

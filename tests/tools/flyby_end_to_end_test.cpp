@@ -10,7 +10,7 @@
 #include "analysis/fft.h"
 #include "analysis/refresh.h"
 #include "display/display.h"
-#include "support/fake_platform.h"
+#include "support/analysis_rig.h"
 #include "tools/flyby_simulator.h"
 #include "wav/wav_reader.h"
 
@@ -68,23 +68,14 @@ TEST_P(FlybyEndToEndTest, TheTwoClickSpeedMatchesTheGeometryWithinItsResolution)
   o.bits = pass.bits;
   o.seed = static_cast<uint32_t>(pass.speed_kmh * 7 + pass.distance_m);
 
-  auto s = NewAnalysisState();
-  WindowControls w;
-  BoxFont font;
-  OffscreenBitmap bitmap(font, 615, 271);
-  test::FakePlatform platform;
-  Display display(*s, w, bitmap, platform, kEnglishEdition);
-  s->FftExponent = 10;
-  FFTinit(*s);
-  s->GraphicMode = 2;
-  s->AutoHop = s->DetectorOn = s->FileValid = true;
+  test::AnalysisRig rig;
+  auto& s = rig.state;
+  WindowControls& w = rig.w;
   w.SpinEdit1.SetRange(-40, 120);
   w.SpinEdit1.SetValue(static_cast<int>(std::lround(pass.temperature_c * 9 / 5 + 32)));
 
-  const std::vector<uint8_t> wav = flyby::FlybyWav(o);
-  SpanByteSource source(wav);
-  ReadWavefile(*s, w, kEnglishEdition, source);
-  ToolButton3Click(*s, w, display);
+  rig.Load(flyby::FlybyWav(o));
+  rig.Refresh();
   ASSERT_GE(s->FrameIndex, kLate.last_frame);
 
   // Frame k starts at sample 1 + 4 HopUnits (k - 1); a band is heard at its middle frame.
@@ -103,18 +94,18 @@ TEST_P(FlybyEndToEndTest, TheTwoClickSpeedMatchesTheGeometryWithinItsResolution)
 
   // The strongest line before the passage (the highest of the lines drawn in
   // every frame of the band), and which harmonic it is.
-  const auto early = ColumnCounts(bitmap, s->Baseline, kEarly);
+  const auto early = ColumnCounts(rig.bitmap, s->Baseline, kEarly);
   const int upper_x = LineColumn(early, 12, 500);
   const double f0 = flyby::BladePassHz(o);
   const int h = std::max(
       1, static_cast<int>(std::lround((upper_x - 10) * hz_per_column / heard(f0, kEarly))));
   // The same harmonic after the passage.
-  const auto late = ColumnCounts(bitmap, s->Baseline, kLate);
+  const auto late = ColumnCounts(rig.bitmap, s->Baseline, kLate);
   const int expected_lower_x = column_of(heard(h * f0, kLate));
   const int lower_x = LineColumn(late, expected_lower_x - 3, expected_lower_x + 3);
 
-  display.Meter().Image1MouseDown(MouseButton::Left, upper_x);
-  display.Meter().Image1MouseDown(MouseButton::Right, lower_x);
+  rig.display.Meter().Image1MouseDown(MouseButton::Left, upper_x);
+  rig.display.Meter().Image1MouseDown(MouseButton::Right, lower_x);
   std::smatch match;
   const std::string label = w.Label1.Caption();
   ASSERT_TRUE(

@@ -10,6 +10,7 @@
 #include <optional>
 
 #include "controls/errors.h"
+#include "support/temp_dir.h"
 #include "support/wav_builder.h"
 
 namespace sonavel {
@@ -374,17 +375,11 @@ TEST(DurationTextTest, HasOneDecimalInAFieldOfFour) {
 class WavFileTest : public WavReaderTest {
  protected:
   std::string Write(const std::string& name, const std::vector<uint8_t>& bytes) {
-    std::string path = (dir_ / name).string();
-    std::ofstream(path, std::ios::binary)
-        .write(reinterpret_cast<const char*>(bytes.data()),
-               static_cast<std::streamsize>(bytes.size()));
-    return path;
+    return temp_.Write(name, bytes);
   }
-  void SetUp() override { std::filesystem::create_directories(dir_); }
-  void TearDown() override { std::filesystem::remove_all(dir_); }
 
-  std::filesystem::path dir_ =
-      std::filesystem::temp_directory_path() / ("sonavel_wav_test_" + std::to_string(getpid()));
+  test::TempDir temp_{"sonavel-wav-test"};
+  const std::filesystem::path& dir_ = temp_.Path();
 };
 
 TEST_F(WavFileTest, TheOpenTestTellsWhetherAFileCanBeOpened) {

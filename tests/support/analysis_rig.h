@@ -1,0 +1,42 @@
+#pragma once
+
+#include <memory>
+#include <vector>
+
+#include "analysis/fft.h"
+#include "analysis/refresh.h"
+#include "display/display.h"
+#include "support/fake_platform.h"
+#include "wav/wav_reader.h"
+
+namespace sonavel::test {
+
+// The analysis and drawing of the window without the window: the state as
+// start-up leaves it (FFT tables built, 2D view, adaptive detector, frame
+// advance reckoned on load), the controls, a bitmap of the design size and
+// the display that draws into it.
+struct AnalysisRig {
+  explicit AnalysisRig(const Edition& edition = kEnglishEdition)
+      : edition(edition), display(*state, w, bitmap, platform, edition) {
+    state->FftExponent = 10;
+    FFTinit(*state);
+    state->GraphicMode = 2;
+    state->AutoHop = state->DetectorOn = state->FileValid = true;
+  }
+
+  void Load(const std::vector<uint8_t>& wav) {
+    SpanByteSource source(wav);
+    ReadWavefile(*state, w, edition, source);
+  }
+  void Refresh() { ToolButton3Click(*state, w, display); }
+
+  const Edition& edition;
+  std::unique_ptr<AnalysisState> state = NewAnalysisState();
+  WindowControls w;
+  BoxFont font;
+  OffscreenBitmap bitmap{font, 615, 271};
+  FakePlatform platform;
+  Display display;
+};
+
+}  // namespace sonavel::test
