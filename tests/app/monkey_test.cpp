@@ -33,34 +33,16 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::vector<uint8_t> Tones(int channels, int rate, int bits, int frames) {
-  std::vector<uint8_t> data;
-  for (int i = 0; i < frames; ++i)
-    for (int c = 0; c < channels; ++c) {
-      const double x =
-          0.6 * std::sin(2 * M_PI * (1500 + 700 * c) * i / rate + (i > frames / 2 ? 1 : 0));
-      if (bits == 8)
-        data.push_back(static_cast<uint8_t>(128 + std::lround(x * 127)));
-      else
-        test::PutU16(data, static_cast<uint16_t>(static_cast<int16_t>(std::lround(x * 32767))));
-    }
-  return test::WavBuilder()
-      .Pcm(static_cast<uint16_t>(channels), static_cast<uint32_t>(rate),
-           static_cast<uint16_t>(bits))
-      .Data(data)
-      .Bytes();
-}
-
 class MonkeyTest : public ::testing::TestWithParam<const Edition*> {
  protected:
   void SetUp() override {
-    auto cut = Tones(2, 44100, 16, 12000);
+    auto cut = test::ToneWav(2, 44100, 16, 12000);
     cut.resize(cut.size() / 3);
     files_ = {
-        Write("stereo16.wav", Tones(2, 44100, 16, 12000)),
-        Write("mono8.wav", Tones(1, 8000, 8, 9000)),
-        Write("long_mono8.wav", Tones(1, 44100, 8, 800000)),
-        Write("short.wav", Tones(1, 8000, 16, 1024 + 3)),
+        Write("stereo16.wav", test::ToneWav(2, 44100, 16, 12000)),
+        Write("mono8.wav", test::ToneWav(1, 8000, 8, 9000)),
+        Write("long_mono8.wav", test::ToneWav(1, 44100, 8, 800000)),
+        Write("short.wav", test::ToneWav(1, 8000, 16, 1024 + 3)),
         Write("empty.wav", test::WavBuilder().Pcm(2, 44100, 16).Data({}).Bytes()),
         Write("cut.wav", cut),
         Write("header_only.wav", std::vector<uint8_t>(cut.begin(), cut.begin() + 30)),

@@ -17,23 +17,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// A stereo 16-bit recording: a 2000 Hz tone on the left, 5000 Hz on the right.
-std::vector<uint8_t> StereoRecording(int frames) {
-  std::vector<int16_t> samples;
-  for (int i = 0; i < frames; ++i) {
-    samples.push_back(static_cast<int16_t>(9000 * std::sin(2 * M_PI * 2000 * i / 44100.0)));
-    samples.push_back(static_cast<int16_t>(9000 * std::sin(2 * M_PI * 5000 * i / 44100.0)));
-  }
-  return test::WavBuilder().Pcm(2, 44100, 16).Data(test::Int16Samples(samples)).Bytes();
-}
-
-std::vector<uint8_t> MonoRecording(int frames) {
-  std::vector<int16_t> samples;
-  for (int i = 0; i < frames; ++i)
-    samples.push_back(static_cast<int16_t>(9000 * std::sin(2 * M_PI * 3000 * i / 22050.0)));
-  return test::WavBuilder().Pcm(1, 22050, 16).Data(test::Int16Samples(samples)).Bytes();
-}
-
 class WindowTest : public ::testing::Test {
  protected:
   std::string Write(const std::string& name, const std::vector<uint8_t>& bytes) {
@@ -71,7 +54,7 @@ class WindowTest : public ::testing::Test {
 };
 
 TEST_F(WindowTest, TheEnglishProgramStartsWithThePathFromTheCommandLine) {
-  const std::string path = Write("pass.wav", StereoRecording(30000));
+  const std::string path = Write("pass.wav", test::ToneWav(2, 44100, 16, 30000));
   Start(kEnglishEdition, {path, "ignored.wav"});
   EXPECT_TRUE(platform_.dialogs.empty());
   EXPECT_EQ(w().Window.Caption(), "Sonavel  " + path);
@@ -93,7 +76,7 @@ TEST_F(WindowTest, TheEnglishProgramStartsWithThePathFromTheCommandLine) {
 }
 
 TEST_F(WindowTest, TheGermanProgramIgnoresTheCommandLineAndAsksForAFile) {
-  const std::string path = Write("pass.wav", StereoRecording(30000));
+  const std::string path = Write("pass.wav", test::ToneWav(2, 44100, 16, 30000));
   platform_.dialog_answers.push_back(path);
   Start(kGermanEdition, {"/does/not/matter.wav"});
   EXPECT_EQ(platform_.dialogs, (std::vector<std::string>{"Sounddatei|*.wav|*.wav"}));
@@ -119,7 +102,7 @@ TEST_F(WindowTest, CancellingTheDialogAtStartLeavesAnEmptyWindowThatDrawsNothing
 }
 
 TEST_F(WindowTest, CancellingTheDialogAfterALoadLoadsTheSameFileAgain) {
-  const std::string path = Write("pass.wav", StereoRecording(30000));
+  const std::string path = Write("pass.wav", test::ToneWav(2, 44100, 16, 30000));
   Start(kEnglishEdition, {path});
   MarkLabel();
   window_->Guarded([&] { w().ToolButton1.Click(); });
@@ -130,7 +113,7 @@ TEST_F(WindowTest, CancellingTheDialogAfterALoadLoadsTheSameFileAgain) {
 }
 
 TEST_F(WindowTest, APathThatDoesNotExistDisablesTheButtonsAndKeepsTheOldPicture) {
-  Start(kEnglishEdition, {Write("pass.wav", StereoRecording(30000))});
+  Start(kEnglishEdition, {Write("pass.wav", test::ToneWav(2, 44100, 16, 30000))});
   const std::vector<uint32_t> picture = w().Image1.Picture();
   platform_.dialog_answers.push_back(dir_.PathOf("missing.wav"));
   window_->Guarded([&] { w().ToolButton1.Click(); });
@@ -147,7 +130,7 @@ TEST_F(WindowTest, APathThatDoesNotExistDisablesTheButtonsAndKeepsTheOldPicture)
 }
 
 TEST_F(WindowTest, AFileCutShortShowsTheReadErrorAndKeepsTheButtonsAsTheyWere) {
-  auto bytes = StereoRecording(30000);
+  auto bytes = test::ToneWav(2, 44100, 16, 30000);
   bytes.resize(bytes.size() / 2);
   Start(kEnglishEdition, {Write("cut.wav", bytes)});
   EXPECT_EQ(platform_.errors, (std::vector<std::string>{"Sonavel|Read beyond end of file."}));
@@ -157,7 +140,7 @@ TEST_F(WindowTest, AFileCutShortShowsTheReadErrorAndKeepsTheButtonsAsTheyWere) {
 }
 
 TEST_F(WindowTest, AnotherFFTSizeRelabelsAtOnceAndRefreshesOnce250msLater) {
-  Start(kEnglishEdition, {Write("pass.wav", StereoRecording(30000))});
+  Start(kEnglishEdition, {Write("pass.wav", test::ToneWav(2, 44100, 16, 30000))});
   clock_->Advance(1000);
   MarkLabel();
   w().TrackBar1.SetPosition(9);
@@ -176,7 +159,7 @@ TEST_F(WindowTest, AnotherFFTSizeRelabelsAtOnceAndRefreshesOnce250msLater) {
 }
 
 TEST_F(WindowTest, ABurstOfTrackBarMovesGivesOneRefresh250msAfterTheLast) {
-  Start(kEnglishEdition, {Write("pass.wav", StereoRecording(30000))});
+  Start(kEnglishEdition, {Write("pass.wav", test::ToneWav(2, 44100, 16, 30000))});
   w().CFARCheckBox.SetChecked(false);
   clock_->Advance(1000);
   MarkLabel();
@@ -199,7 +182,7 @@ TEST_F(WindowTest, ChoosingAViewWithoutAFileChangesOnlyTheSelection) {
   Start(kEnglishEdition);
   w().GrafikRadio.SetItemIndex(0);
   EXPECT_EQ(state_->GraphicMode, 2);
-  platform_.dialog_answers.push_back(Write("pass.wav", StereoRecording(30000)));
+  platform_.dialog_answers.push_back(Write("pass.wav", test::ToneWav(2, 44100, 16, 30000)));
   window_->Guarded([&] { w().ToolButton1.Click(); });
   EXPECT_EQ(state_->GraphicMode, 2);  // drawn in 2D until the group is clicked again
   EXPECT_TRUE(w().Image1.ShowHint());
@@ -209,7 +192,7 @@ TEST_F(WindowTest, ChoosingAViewWithoutAFileChangesOnlyTheSelection) {
 }
 
 TEST_F(WindowTest, TheChannelGroupRefreshesAtOnce) {
-  Start(kEnglishEdition, {Write("pass.wav", StereoRecording(30000))});
+  Start(kEnglishEdition, {Write("pass.wav", test::ToneWav(2, 44100, 16, 30000))});
   MarkLabel();
   w().KanalRadioGroup.SetItemIndex(1);
   EXPECT_TRUE(RefreshedSinceMark());
@@ -251,8 +234,8 @@ TEST_F(WindowTest, TheGermanWindowShrinksToAOnePixelImage) {
 }
 
 TEST_F(WindowTest, AMonoFileAfterAStereoOneSelectsTheLeftChannel) {
-  const std::string stereo = Write("stereo.wav", StereoRecording(30000));
-  const std::string mono = Write("mono.wav", MonoRecording(20000));
+  const std::string stereo = Write("stereo.wav", test::ToneWav(2, 44100, 16, 30000));
+  const std::string mono = Write("mono.wav", test::ToneWav(1, 22050, 16, 20000));
   Start(kEnglishEdition, {stereo});
   w().KanalRadioGroup.SetItemIndex(2);
   EXPECT_EQ(state_->ChannelChoice, 2);
@@ -268,7 +251,7 @@ TEST_F(WindowTest, AMonoFileAfterAStereoOneSelectsTheLeftChannel) {
 }
 
 TEST_F(WindowTest, PlaysPrintsShowsTheAboutTextAndQuits) {
-  const std::string path = Write("pass.wav", StereoRecording(30000));
+  const std::string path = Write("pass.wav", test::ToneWav(2, 44100, 16, 30000));
   platform_.dialog_answers.push_back(path);
   Start(kGermanEdition);
   window_->Guarded([&] { w().ToolButton2.Click(); });
@@ -299,7 +282,7 @@ TEST_F(WindowTest, PlaysPrintsShowsTheAboutTextAndQuits) {
 }
 
 TEST_F(WindowTest, ClicksInTheImageSetTheMarkersAndTheSpeed) {
-  Start(kEnglishEdition, {Write("pass.wav", StereoRecording(30000))});
+  Start(kEnglishEdition, {Write("pass.wav", test::ToneWav(2, 44100, 16, 30000))});
   w().SpinEdit1.SetValue(68);
   window_->Guarded([&] { window_->Image1MouseDown(MouseButton::Left, 110, 100); });
   window_->Guarded([&] { window_->Image1MouseDown(MouseButton::Right, 90, 100); });

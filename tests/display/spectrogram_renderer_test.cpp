@@ -6,7 +6,7 @@
 
 #include "controls/errors.h"
 #include "display/display.h"
-#include "support/fake_platform.h"
+#include "support/analysis_rig.h"
 
 namespace sonavel {
 namespace {
@@ -54,10 +54,7 @@ TEST(FrequencyLabelTest, AddsFourTenthsAndRoundsHalvesAwayFromZero) {
 
 class RendererTest : public ::testing::Test {
  protected:
-  RendererTest()
-      : s_(NewAnalysisState()),
-        bitmap_(font_, 615, 271),
-        display_(*s_, w_, bitmap_, platform_, kEnglishEdition) {
+  RendererTest() {
     s_->SampleRate = 44100;
     s_->DataLoaded = true;
     s_->FftLast = 1023;
@@ -80,12 +77,12 @@ class RendererTest : public ::testing::Test {
     s_->YScale = s_->Baseline / 250.0;
   }
 
-  std::unique_ptr<AnalysisState> s_;
-  WindowControls w_;
-  BoxFont font_;
-  OffscreenBitmap bitmap_;
-  test::FakePlatform platform_;
-  Display display_;
+  test::AnalysisRig rig_;
+  AnalysisState* s_ = rig_.state.get();
+  WindowControls& w_ = rig_.w;
+  OffscreenBitmap& bitmap_ = rig_.bitmap;
+  test::FakePlatform& platform_ = rig_.platform;
+  Display& display_ = rig_.display;
 };
 
 TEST_F(RendererTest, TwoDRowsStackUpwardAndFillTheGapsBetweenThem) {

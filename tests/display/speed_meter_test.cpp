@@ -6,17 +6,14 @@
 
 #include "controls/errors.h"
 #include "display/display.h"
-#include "support/fake_platform.h"
+#include "support/analysis_rig.h"
 
 namespace sonavel {
 namespace {
 
 class SpeedMeterTest : public ::testing::Test {
  protected:
-  explicit SpeedMeterTest(const Edition& edition = kEnglishEdition)
-      : s_(NewAnalysisState()),
-        bitmap_(font_, 615, 271),
-        display_(*s_, w_, bitmap_, platform_, edition) {
+  explicit SpeedMeterTest(const Edition& edition = kEnglishEdition) : rig_(edition) {
     s_->SampleRate = 44100;
     s_->GraphicMode = 2;
     w_.SpinEdit1.SetRange(-20, 120);
@@ -25,12 +22,11 @@ class SpeedMeterTest : public ::testing::Test {
   void Click(MouseButton button, int x) { display_.Meter().Image1MouseDown(button, x); }
   std::string Label() const { return w_.Label1.Caption(); }
 
-  std::unique_ptr<AnalysisState> s_;
-  WindowControls w_;
-  BoxFont font_;
-  OffscreenBitmap bitmap_;
-  test::FakePlatform platform_;
-  Display display_;
+  test::AnalysisRig rig_;
+  AnalysisState* s_ = rig_.state.get();
+  WindowControls& w_ = rig_.w;
+  OffscreenBitmap& bitmap_ = rig_.bitmap;
+  Display& display_ = rig_.display;
 };
 
 TEST_F(SpeedMeterTest, TheWorkedExampleReadsTheSameInBothEditions) {

@@ -32,15 +32,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::vector<uint8_t> StereoRecording(int frames) {
-  std::vector<int16_t> samples;
-  for (int i = 0; i < frames; ++i) {
-    samples.push_back(static_cast<int16_t>(9000 * std::sin(2 * M_PI * 2000 * i / 44100.0)));
-    samples.push_back(static_cast<int16_t>(7000 * std::sin(2 * M_PI * 3000 * i / 44100.0)));
-  }
-  return test::WavBuilder().Pcm(2, 44100, 16).Data(test::Int16Samples(samples)).Bytes();
-}
-
 // Answers the next modal dialog as soon as it is up: `answer` gets it.
 template <typename Dialog>
 void WhenModal(std::function<void(Dialog*)> answer) {
@@ -92,7 +83,7 @@ class QtWindowTest : public ::testing::Test {
 };
 
 TEST_F(QtWindowTest, TheEnglishWindowShowsItsControlsWhereAndAsTheLayoutSays) {
-  Start(kEnglishEdition, {Write("pass.wav", StereoRecording(20000))});
+  Start(kEnglishEdition, {Write("pass.wav", test::ToneWav(2, 44100, 16, 20000))});
   auto* channel = Widget<QGroupBox>("KanalRadioGroup");
   ASSERT_NE(channel, nullptr);
   EXPECT_EQ(channel->geometry(), QRect(16, 31, 89, 89));
@@ -118,7 +109,7 @@ TEST_F(QtWindowTest, TheEnglishWindowShowsItsControlsWhereAndAsTheLayoutSays) {
 }
 
 TEST_F(QtWindowTest, TheGermanWindowAsksForTheFileAndHasItsOwnTexts) {
-  const std::string path = Write("pass.wav", StereoRecording(20000));
+  const std::string path = Write("pass.wav", test::ToneWav(2, 44100, 16, 20000));
   WhenModal<QFileDialog>([path](QFileDialog* dialog) {
     EXPECT_EQ(dialog->windowTitle(), "Sounddatei");
     dialog->selectFile(QString::fromStdString(path));
@@ -142,7 +133,7 @@ TEST_F(QtWindowTest, TheGermanWindowAsksForTheFileAndHasItsOwnTexts) {
 }
 
 TEST_F(QtWindowTest, ClicksIntoTheImageSetTheMarkersAndTheSpeed) {
-  Start(kEnglishEdition, {Write("pass.wav", StereoRecording(20000))});
+  Start(kEnglishEdition, {Write("pass.wav", test::ToneWav(2, 44100, 16, 20000))});
   Widget<QSpinBox>("SpinEdit1")->setValue(68);
   QWidget* image = Widget<QWidget>("Image1");
   QTest::mouseClick(image, Qt::LeftButton, {}, QPoint(110, 100));
@@ -157,7 +148,7 @@ TEST_F(QtWindowTest, ClicksIntoTheImageSetTheMarkersAndTheSpeed) {
 }
 
 TEST_F(QtWindowTest, AFileCutShortShowsTheErrorBox) {
-  auto bytes = StereoRecording(20000);
+  auto bytes = test::ToneWav(2, 44100, 16, 20000);
   bytes.resize(bytes.size() - 100);
   std::string title, text;
   QMessageBox::Icon icon = QMessageBox::NoIcon;
@@ -174,7 +165,7 @@ TEST_F(QtWindowTest, AFileCutShortShowsTheErrorBox) {
 }
 
 TEST_F(QtWindowTest, PrintsTheGermanWindowToPdfOnlyWhenTheDialogIsConfirmed) {
-  const std::string path = Write("pass.wav", StereoRecording(20000));
+  const std::string path = Write("pass.wav", test::ToneWav(2, 44100, 16, 20000));
   WhenModal<QFileDialog>([path](QFileDialog* dialog) {
     dialog->selectFile(QString::fromStdString(path));
     static_cast<QDialog*>(dialog)->accept();
@@ -199,7 +190,7 @@ TEST_F(QtWindowTest, PrintsTheGermanWindowToPdfOnlyWhenTheDialogIsConfirmed) {
 }
 
 TEST_F(QtWindowTest, PlaysTheRecordingByteForByteThroughTheSoundDevice) {
-  const auto bytes = StereoRecording(20000);
+  const auto bytes = test::ToneWav(2, 44100, 16, 20000);
   const fs::path raw = dir_.Path() / "played.raw";
   platform_.SetSoundDevice(test::RawFileDevice(raw));
   Start(kEnglishEdition, {Write("pass.wav", bytes)});

@@ -1,5 +1,6 @@
 #include "support/wav_builder.h"
 
+#include <cmath>
 #include <cstring>
 
 namespace sonavel::test {
@@ -84,6 +85,23 @@ std::vector<uint8_t> Float32Samples(const std::vector<float>& values) {
     PutU32(out, bits);
   }
   return out;
+}
+
+std::vector<uint8_t> ToneWav(int channels, int rate, int bits, int frames) {
+  std::vector<uint8_t> data;
+  for (int i = 0; i < frames; ++i)
+    for (int c = 0; c < channels; ++c) {
+      const double x = 0.6 * std::sin(2 * M_PI * (1500 + 700 * c) * i / rate);
+      if (bits == 8)
+        data.push_back(static_cast<uint8_t>(128 + std::lround(x * 127)));
+      else
+        PutU16(data, static_cast<uint16_t>(static_cast<int16_t>(std::lround(x * 32767))));
+    }
+  return WavBuilder()
+      .Pcm(static_cast<uint16_t>(channels), static_cast<uint32_t>(rate),
+           static_cast<uint16_t>(bits))
+      .Data(data)
+      .Bytes();
 }
 
 }  // namespace sonavel::test

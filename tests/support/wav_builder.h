@@ -38,4 +38,8 @@ void PutU32(std::vector<uint8_t>& out, uint32_t v);
 std::vector<uint8_t> Int16Samples(const std::vector<int16_t>& values);
 std::vector<uint8_t> Float32Samples(const std::vector<float>& values);
 
+// A PCM recording of 8 or 16 bits: a tone of 1500 Hz on channel 0, 700 Hz
+// higher on each further channel, at 0.6 of full scale.
+std::vector<uint8_t> ToneWav(int channels, int rate, int bits, int frames);
+
 }  // namespace sonavel::test
