@@ -68,14 +68,19 @@ void Butterflies(const ComplexEntry* in, ComplexEntry* out, ComplexEntry* keep, 
 }
 
 // One stage, block by block. Within a block of 2h elements the upper half is
-// the Lower = 1 side and shares one twiddle, so the table is read once per block.
+// the Lower = 1 side and shares one twiddle.
 template <bool kKeep>
 void RunStage(AnalysisState& s, int stage, int n, bool twiddles, const ComplexEntry* in) {
   ComplexEntry* out = s.SpectrumBuffer.data();
   ComplexEntry* keep = s.WorkBuffer.data();
   const int h = 1 << (kStages - stage);
   for (int base = 0; base < n; base += 2 * h) {
-    const int32_t t = twiddles ? TwiddleOf(s, base + h, stage) : 0;
+    // The upper half's twiddle is h times the block number reversed over
+    // stage - 1 bits, as the butterfly table holds it; read from the small
+    // bit-reversal table, it stays in cache where the rows of the butterfly
+    // table would not.
+    const int32_t block = base / (2 * h);
+    const int32_t t = twiddles ? (s.BitReverse[block] >> (11 - stage)) << (kStages - stage) : 0;
     if (t > 0)
       Butterflies<true, kKeep>(in, out, keep, base, h, s.TwiddleTable[t]);
     else

@@ -8,9 +8,33 @@
 
 namespace sonavel {
 
-uint32_t BinColour(double s, int channel, bool phase_colours, double phi) {
+namespace {
+
+// Whether a bin has a level, v = trunc(s + 0.5) > 0, and whether v is odd.
+// For s >= 0 this is reckoned exactly in double: s - floor(s) has no rounding
+// error, whereas s + 0.5 could round up (0.49999999999999994 + 0.5 is 1).
+struct Level {
+  bool zero;
+  bool odd;
+};
+
+Level LevelOf(double s) {
+  if (s >= 0) {
+    const double whole = std::floor(s);
+    const bool up = s - whole >= 0.5;
+    // Doubles from 2^53 on are even whole numbers.
+    const bool whole_odd = whole < 0x1p53 && (static_cast<int64_t>(whole) & 1) != 0;
+    return {whole == 0 && !up, whole_odd != up};
+  }
   const long double v = std::trunc(static_cast<long double>(s) + 0.5L);
-  if (v == 0) return kWhite;
+  return {v == 0, v > -0x1p62L && (static_cast<int64_t>(v) & 1) != 0};
+}
+
+}  // namespace
+
+uint32_t BinColour(double s, int channel, bool phase_colours, double phi) {
+  const Level level = LevelOf(s);
+  if (level.zero) return kWhite;
   if (phase_colours) {
     // Red follows the sine and green the cosine; one rounding over the whole
     // sum, so a fraction of the green term carries into the red byte.
@@ -18,10 +42,8 @@ uint32_t BinColour(double s, int channel, bool phase_colours, double phi) {
     const long double n = std::sin(static_cast<long double>(phi));
     return static_cast<uint32_t>(nearest(256 * (127 * c + 127) + (127 * n + 127))) & 0xFFFFFF;
   }
-  // The low 8 bits of 255 - 128 v, unclamped: 127 for odd levels, 255 for
-  // even ones (and every level from 2^63 on is even).
-  const bool odd = v < 0x1p62L && (static_cast<int64_t>(v) & 1) != 0;
-  const uint32_t intensity = odd ? 127 : 255;
+  // The low 8 bits of 255 - 128 v, unclamped: 127 for odd levels, 255 for even ones.
+  const uint32_t intensity = level.odd ? 127 : 255;
   return channel == 0 ? intensity : intensity << 8;
 }
 
@@ -40,8 +62,15 @@ SpectrogramRenderer::SpectrogramRenderer(AnalysisState& s, WindowControls& w,
                                          const Edition& edition)
     : s_(s), w_(w), bitmap_(bitmap), platform_(platform), edition_(edition) {}
 
-int32_t SpectrogramRenderer::Column(long double scale_position) const {
-  return nearest(scale_position * s_.XScale + s_.XOrigin);
+int32_t SpectrogramRenderer::Column(int u) {
+  if (!columns_valid_ || columns_x_scale_ != s_.XScale || columns_x_origin_ != s_.XOrigin) {
+    for (int position = 0; position <= 512; ++position)
+      columns_[position] = nearest(static_cast<long double>(position) * s_.XScale + s_.XOrigin);
+    columns_x_scale_ = s_.XScale;
+    columns_x_origin_ = s_.XOrigin;
+    columns_valid_ = true;
+  }
+  return columns_[u];
 }
 
 void SpectrogramRenderer::ClearBitmap() { bitmap_.FillWhite(); }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <string>
 
@@ -38,8 +39,9 @@ class SpectrogramRenderer {
   void ShowBitmap();
 
  private:
-  int32_t Column(long double scale_position) const;
-  int32_t AxisEnd() const { return Column(512); }
+  // The pixel column of scale position u (0 to 512), nearest(u XScale + XOrigin).
+  int32_t Column(int u);
+  int32_t AxisEnd() { return Column(512); }
   void DrawWaterfall();
   void DrawSpectrogramRow();
   void DrawSpectrum();
@@ -49,6 +51,12 @@ class SpectrogramRenderer {
   OffscreenBitmap& bitmap_;
   Platform& platform_;
   const Edition& edition_;
+  // The columns of all 513 scale positions, for the geometry they were
+  // reckoned for: every frame of a run asks for the same ones.
+  std::array<int32_t, 513> columns_{};
+  double columns_x_scale_ = 0;
+  int32_t columns_x_origin_ = 0;
+  bool columns_valid_ = false;
 };
 
 }  // namespace sonavel

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <iomanip>
 #include <numbers>
 
 #include "controls/errors.h"
@@ -37,6 +39,30 @@ TEST(BinColourTest, ShadesByLevelAndChannelOrByPhase) {
   for (const Case& c : cases)
     EXPECT_EQ(BinColour(c.level, c.channel, c.phase, c.phi), c.colour)
         << c.level << " channel " << c.channel << " phase " << c.phi;
+}
+
+TEST(BinColourTest, ReckonsTheLevelExactlyAsTruncOfLevelPlusOneHalf) {
+  // Against the formula in extended precision, around every half and whole
+  // number where rounding could tip it, and far out.
+  std::vector<double> levels = {0.49999999999999994,
+                                0.5,
+                                1.4999999999999998,
+                                1.5,
+                                2.5,
+                                4503599627370495.5,
+                                9007199254740993.0,
+                                1e300,
+                                -0.4,
+                                -0.5,
+                                -1.5};
+  for (double base = 0; base < 40; base += 0.5)
+    for (double nudge : {-1e-15, 0.0, 1e-15}) levels.push_back(base + nudge);
+  for (double s : levels) {
+    const long double v = std::trunc(static_cast<long double>(s) + 0.5L);
+    const bool odd = std::fmod(v, 2.0L) != 0;
+    const uint32_t expected = v == 0 ? 0xFFFFFF : (odd ? 0x7F : 0xFF);
+    EXPECT_EQ(BinColour(s, 0, false, 0), expected) << std::setprecision(17) << s;
+  }
 }
 
 TEST(FrequencyLabelTest, AddsFourTenthsAndRoundsHalvesAwayFromZero) {
