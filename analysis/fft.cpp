@@ -79,7 +79,7 @@ void RunStage(AnalysisState& s, int stage, int n, bool twiddles, const ComplexEn
     // stage - 1 bits, as the butterfly table holds it; read from the small
     // bit-reversal table, it stays in cache where the rows of the butterfly
     // table would not.
-    const int32_t block = base / (2 * h);
+    const int32_t block = base >> (kStages + 1 - stage);  // base / 2h
     const int32_t t = twiddles ? (s.BitReverse[block] >> (11 - stage)) << (kStages - stage) : 0;
     if (t > 0)
       Butterflies<true, kKeep>(in, out, keep, base, h, s.TwiddleTable[t]);
