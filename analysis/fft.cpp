@@ -192,17 +192,17 @@ void TransformFrame(AnalysisState& s, const WindowControls& w) {
   const int n = s.FftLast + 1;
   const int first = 11 - s.FftExponent;
   ComplexEntry* work = s.WorkBuffer.data();
-  ComplexEntry* spec = s.SpectrumBuffer.data();
+  ComplexEntry* spectrum = s.SpectrumBuffer.data();
 
   // The first stage reads the frame itself and, as in the literal loop, rotates nothing.
   for (int stage = first; stage <= kStages; ++stage) {
-    const ComplexEntry* in = stage == first ? work : spec;
+    const ComplexEntry* in = stage == first ? work : spectrum;
     if (stage == kStages)
       RunStage<true>(s, stage, n, stage != first, in);
     else
       RunStage<false>(s, stage, n, stage != first, in);
   }
-  std::copy(spec + n, spec + kFftEntries, work + n);
+  std::copy(spectrum + n, spectrum + kFftEntries, work + n);
   s.Stage = kStages + 1;
 
   // r(k) = BitReverse[k] div TableStride; the stride is a power of two, and a
@@ -212,8 +212,8 @@ void TransformFrame(AnalysisState& s, const WindowControls& w) {
   if (w.GenauRadioGroup.ItemIndex() == 1) {
     ComplexEntry* polar = s.PolarBuffer.data();
     for (int k = 0; k < n; ++k) {
-      const double a = spec[k].re;
-      const double b = spec[k].im;
+      const double a = spectrum[k].re;
+      const double b = spectrum[k].im;
       ComplexEntry& bin = polar[s.BitReverse[k] >> shift];
       bin.re = std::sqrt(a * a + b * b) * inv_n;
       // The real part goes in as y: the phase is measured from the imaginary axis.
@@ -222,17 +222,17 @@ void TransformFrame(AnalysisState& s, const WindowControls& w) {
     s.WorkBuffer = s.PolarBuffer;
   } else {
     for (int k = 0; k < n; ++k) {
-      const double a = std::fabs(spec[k].re);
-      const double b = std::fabs(spec[k].im);
-      spec[k] = {a, b};
+      const double a = std::fabs(spectrum[k].re);
+      const double b = std::fabs(spectrum[k].im);
+      spectrum[k] = {a, b};
       // Alpha max plus beta min (1, 0.33): no square root per bin.
       work[s.BitReverse[k] >> shift].re = (a >= b ? a + 0.33 * b : b + 0.33 * a) * inv_n;
     }
   }
 
   // Fold every negative-frequency bin onto its positive twin.
-  spec[0].re = work[0].re;
-  for (int i = 1; i < n / 2; ++i) spec[i].re = work[n - i].re + work[i].re;
+  spectrum[0].re = work[0].re;
+  for (int i = 1; i < n / 2; ++i) spectrum[i].re = work[n - i].re + work[i].re;
 }
 
 }  // namespace sonavel
