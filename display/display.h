@@ -3,7 +3,7 @@
 #include <functional>
 
 #include "analysis/refresh.h"
-#include "display/spectrogram_renderer.h"
+#include "display/renderer.h"
 #include "display/speed_meter.h"
 
 namespace sonavel {

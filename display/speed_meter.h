@@ -6,7 +6,7 @@
 #include "controls/edition.h"
 #include "controls/offscreen_bitmap.h"
 #include "controls/window_controls.h"
-#include "display/spectrogram_renderer.h"
+#include "display/renderer.h"
 #include "state/analysis_state.h"
 
 namespace sonavel {

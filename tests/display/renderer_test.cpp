@@ -1,4 +1,4 @@
-#include "display/spectrogram_renderer.h"
+#include "display/renderer.h"
 
 #include <gtest/gtest.h>
 
