@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <memory>
@@ -33,7 +34,12 @@ inline constexpr int kMaxSamples = 700000;
 // The one record of settings, header values, samples, tables and buffers.
 // About 1.6 MB: create it once with NewAnalysisState() and pass it by reference.
 struct AnalysisState {
-  AnalysisState() = default;
+  // The arrays (1.6 MB) are not written here: the record lives in zeroed
+  // memory, taken from the system by its own operator new, which only touches
+  // the pages that are used. Make it with NewAnalysisState.
+  AnalysisState() {}
+  static void* operator new(std::size_t size);
+  static void operator delete(void* memory);
   AnalysisState(const AnalysisState&) = delete;
   AnalysisState& operator=(const AnalysisState&) = delete;
 
@@ -66,21 +72,21 @@ struct AnalysisState {
   int32_t DataSize = 0;
   int32_t FrameTotal = 0;
   int32_t SampleCount = 0;
-  uint8_t Samples[2][kMaxSamples + 1] = {};  // position 0 is never written
+  uint8_t Samples[2][kMaxSamples + 1];  // position 0 is never written
 
   // FFT tables and sizes.
   int32_t FftLast = 0;
   int32_t TableStride = 0;
   int32_t FilterCount = 0;
   int32_t Stage = 0;
-  std::array<SinCos, kFftEntries> TwiddleTable{};
-  int32_t ButterflyTable[kFftEntries][kFftStages][3] = {};
-  std::array<int32_t, kFftEntries> BitReverse{};
+  std::array<SinCos, kFftEntries> TwiddleTable;
+  int32_t ButterflyTable[kFftEntries][kFftStages][3];
+  std::array<int32_t, kFftEntries> BitReverse;
 
   // Work buffers.
-  ComplexBuffer WorkBuffer{};
-  ComplexBuffer SpectrumBuffer{};
-  ComplexBuffer PolarBuffer{};
+  ComplexBuffer WorkBuffer;
+  ComplexBuffer SpectrumBuffer;
+  ComplexBuffer PolarBuffer;
 
   // Frame loop.
   int32_t CurrentChannel = 0;
