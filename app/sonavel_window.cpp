@@ -62,15 +62,9 @@ bool TSonavel::IsDefaultDpi() { return platform_.PixelsPerInch() == 96; }
 // The toolkit's proportional scaling of the window and all its controls.
 void TSonavel::ScaleBy(double factor) {
   auto scaled = [factor](int v) { return static_cast<int>(std::lround(v * factor)); };
-  for (std::string_view name :
-       {"Window",       "KanalRadioGroup", "GrafikRadio", "GenauRadioGroup", "PCheckbox",
-        "CFARCheckBox", "GroupBox1",       "LimTrackBar", "LimLabel",        "GroupBox2",
-        "CFARTrackBar", "CFARLabel",       "GroupBox3",   "TrackBar1",       "FFTLabel",
-        "Label1",       "Gauge1",          "Image1",      "lblInfo",         "Label2",
-        "SpinEdit1",    "DegreesC"}) {
-    Control* c = w_.Find(name);
-    const Rect b = c->Bounds();
-    c->SetBounds({scaled(b.left), scaled(b.top), scaled(b.width), scaled(b.height)});
+  for (const NamedControl& named : w_.All()) {
+    const Rect b = named.control->Bounds();
+    named.control->SetBounds({scaled(b.left), scaled(b.top), scaled(b.width), scaled(b.height)});
   }
 }
 

@@ -1,33 +1,24 @@
 #pragma once
 
-#include <functional>
-
-#include "controls/control.h"
+#include "controls/ranged_control.h"
 
 namespace sonavel {
 
-// A horizontal track bar over Min..Max. Moving it from code runs OnChange
-// exactly as the user's move does, and only when the position really changes.
-class TrackBar : public Control {
+// A horizontal track bar over Min..Max, moved by the user or from code.
+class TrackBar : public RangedControl {
  public:
-  int Min() const { return min_; }
-  int Max() const { return max_; }
-  int Position() const { return position_; }
+  int Position() const { return Current(); }
+  void SetPosition(int position) { SetCurrent(position); }
+
   int LineSize() const { return line_size_; }
   int PageSize() const { return page_size_; }
-
-  // Keeps the position inside the new range (which may move it).
-  void SetRange(int min, int max);
-  // Clamped to Min..Max.
-  void SetPosition(int position);
-  void SetSteps(int line_size, int page_size);
-
-  std::function<void()> OnChange;
+  void SetSteps(int line_size, int page_size) {
+    line_size_ = line_size;
+    page_size_ = page_size;
+    NotifyView();
+  }
 
  private:
-  int min_ = 0;
-  int max_ = 10;
-  int position_ = 0;
   int line_size_ = 1;
   int page_size_ = 2;
 };

@@ -34,12 +34,8 @@ WindowControls::WindowControls() {
   Timer1.SetRunning(true);
 }
 
-Control* WindowControls::Find(std::string_view name) {
-  struct Named {
-    std::string_view name;
-    Control* control;
-  };
-  const Named all[] = {
+std::vector<NamedControl> WindowControls::All() {
+  return {
       {"Window", &Window},
       {"ToolButton1", &ToolButton1},
       {"ToolButton2", &ToolButton2},
@@ -71,7 +67,10 @@ Control* WindowControls::Find(std::string_view name) {
       {"DegreesC", &DegreesC},
       {"Timer1", &Timer1},
   };
-  for (const Named& n : all)
+}
+
+Control* WindowControls::Find(std::string_view name) {
+  for (const NamedControl& n : All())
     if (n.name == name) return n.control;
   return nullptr;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string_view>
+#include <vector>
 
 #include "controls/check_box.h"
 #include "controls/form.h"
@@ -16,12 +17,19 @@
 
 namespace sonavel {
 
+struct NamedControl {
+  std::string_view name;
+  Control* control;
+};
+
 // The main window and its controls, by the names they have in the window,
 // with their ranges and start values. The application lays them out with the
 // edition's texts, binds them to real widgets and attaches the handlers.
 struct WindowControls {
   WindowControls();
 
+  // Every control with its name, the window first.
+  std::vector<NamedControl> All();
   // The control of that name, or nullptr.
   Control* Find(std::string_view name);
 

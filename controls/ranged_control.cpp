@@ -1,20 +1,20 @@
-#include "controls/spin_edit.h"
+#include "controls/ranged_control.h"
 
 #include <algorithm>
 
 namespace sonavel {
 
-void SpinEdit::SetRange(int min, int max) {
+void RangedControl::SetRange(int min, int max) {
   min_ = min;
   max_ = std::max(min, max);
   NotifyView();
-  SetValue(value_);
+  SetCurrent(current_);
 }
 
-void SpinEdit::SetValue(int value) {
+void RangedControl::SetCurrent(int value) {
   value = std::clamp(value, min_, max_);
-  if (value == value_) return;
-  value_ = value;
+  if (value == current_) return;
+  current_ = value;
   NotifyView();
   if (OnChange) OnChange();
 }
