@@ -188,7 +188,7 @@ void ButterflyPass(AnalysisState& s) {
 // last stage's rotated inputs are kept in WorkBuffer, since every earlier copy
 // is overwritten; entries N..1023 never change during a transform, so their
 // copy is made once.
-void TransformFrame(AnalysisState& s, const WindowControls& w) {
+void TransformFrame(AnalysisState& s, int accuracy) {
   const int n = s.FftLast + 1;
   const int first = 11 - s.FftExponent;
   ComplexEntry* work = s.WorkBuffer.data();
@@ -209,7 +209,7 @@ void TransformFrame(AnalysisState& s, const WindowControls& w) {
   // shift keeps a division out of the loop.
   const int shift = std::countr_zero(static_cast<uint32_t>(s.TableStride));
   const double inv_n = 1.0 / n;  // exact: n is a power of two, so x * inv_n == x / n
-  if (w.GenauRadioGroup.ItemIndex() == 1) {
+  if (accuracy == 1) {
     ComplexEntry* polar = s.PolarBuffer.data();
     for (int k = 0; k < n; ++k) {
       const double a = spectrum[k].re;

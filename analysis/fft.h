@@ -2,7 +2,6 @@
 
 #include <cstdint>
 
-#include "controls/window_controls.h"
 #include "state/analysis_state.h"
 
 namespace sonavel {
@@ -19,9 +18,9 @@ int32_t Quersumme(int32_t a);
 void FFTinit(AnalysisState& s);
 
 // Transforms WorkBuffer[0..N-1] into the folded magnitude spectrum in
-// SpectrumBuffer[0..N/2-1].re, in the accuracy selected in GenauRadioGroup at
-// the moment of the call (0 Normal, 1 Fine; Fine also fills PolarBuffer).
-void TransformFrame(AnalysisState& s, const WindowControls& w);
+// SpectrumBuffer[0..N/2-1].re, in the given accuracy (0 Normal, 1 Fine; Fine
+// also fills PolarBuffer).
+void TransformFrame(AnalysisState& s, int accuracy);
 
 // One pass of the stage in Stage over elements 0..FftLast, as the tables say:
 // the rotation of the elements that need a twiddle factor, and the additions

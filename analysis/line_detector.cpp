@@ -65,16 +65,27 @@ int CfarLowerBound(int position) {
   return (floor_half & 1) == 0 ? floor_half : floor_half + 1;
 }
 
-void DetectLines(AnalysisState& s, WindowControls& w) {
-  if (!s.DataLoaded) return;
+std::string LimitLabelText(const DetectorResult& result) {
+  return "Limit : " + std::to_string(result.start_limit);
+}
 
-  if (!w.CFARCheckBox.Checked()) s.DetectLimit = w.LimTrackBar.Position();
-  w.LimLabel.SetCaption("Limit : " + std::to_string(s.DetectLimit));
+std::string CfarLabelText(const DetectorResult& result) {
+  return "CFAR : " + std::to_string(result.low) + " .. " + std::to_string(result.high);
+}
 
-  const int position = w.CFARTrackBar.Position();
+DetectorResult DetectLines(AnalysisState& s, const AnalysisSettings& settings) {
+  DetectorResult result;
+  if (!s.DataLoaded) return result;
+
+  if (!settings.adaptive_detector) s.DetectLimit = settings.limit;
+  // The limit label shows the limit the frame starts from.
+  result.start_limit = s.DetectLimit;
+
+  const int position = settings.points;
   const int high = 2 * position;
   const int low = CfarLowerBound(position);
-  w.CFARLabel.SetCaption("CFAR : " + std::to_string(low) + " .. " + std::to_string(high));
+  result.low = low;
+  result.high = high;
 
   // FftLast is 127, 255, 511 or 1023 whenever data is loaded, so every window stays in 0..H.
   const int last_bin = (s.FftLast + 1) / 2 - 1;  // H
@@ -98,7 +109,7 @@ void DetectLines(AnalysisState& s, WindowControls& w) {
     const int count = CountSurvivors(magnitude, window_sum, first, last, scan_limit);
     if (count > high) ++s.DetectLimit;
     if (count < low) --s.DetectLimit;
-    if ((low < count && count < high) || passes >= kMaxPasses || !w.CFARCheckBox.Checked()) break;
+    if ((low < count && count < high) || passes >= kMaxPasses || !settings.adaptive_detector) break;
   }
 
   for (int k = first; k <= last; ++k)
@@ -106,6 +117,7 @@ void DetectLines(AnalysisState& s, WindowControls& w) {
   for (int k = 0; k < kHalfWidth; ++k) spectrum[k].re = 0.0;
   for (int k = last_bin - kHalfWidth + 1; k <= last_bin; ++k) spectrum[k].re = 0.0;
   for (int k = first; k <= last; ++k) spectrum[k].re = spectrum[k].im;
+  return result;
 }
 
 }  // namespace sonavel

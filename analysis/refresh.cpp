@@ -6,42 +6,55 @@
 
 namespace sonavel {
 
-void AnalyseChannel(AnalysisState& s, WindowControls& w, RefreshDisplay& display) {
+void ApplySettings(AnalysisState& s, const AnalysisSettings& settings) {
+  s.FftExponent = settings.fft_exponent;
+  const int32_t n = ZWEIpower(s.FftExponent);
+  s.FftLast = n - 1;
+  s.TableStride = kFftEntries / n;
+  s.ChannelChoice = settings.channel_choice;
+  s.GraphicMode = settings.graphic_mode;
+  s.HopUnits = settings.hop_units;
+}
+
+void AnalyseChannel(AnalysisState& s, const AnalysisSettings& settings, FrameObserver& observer) {
   s.FrameTag = 0;
   s.FrameIndex = 0;
   s.ReadPos = 1;
+  FrameReport report;
+  report.channel = s.CurrentChannel;
+  report.settings = &settings;
   do {
     s.FrameTag = 50 * s.FrameIndex;
     ++s.FrameIndex;
+    report.first_sample = s.ReadPos;
     LoadFrame(s);
     if (!s.EndOfData) {
       NormalizeFrame(s);
       DifferenceFrame(s);
-      TransformFrame(s, w);
+      TransformFrame(s, settings.accuracy);
       NormalizeSpectrum(s);
-      if (s.DetectorOn) DetectLines(s, w);
-      display.grafik();
+      report.detected = s.DetectorOn && s.DataLoaded;
+      if (s.DetectorOn) report.detector = DetectLines(s, settings);
+      report.frame_index = s.FrameIndex;
+      report.spectrum = {s.SpectrumBuffer.data(), static_cast<size_t>((s.FftLast + 1) / 2)};
+      observer.FrameAnalysed(report);
     }
   } while (!s.EndOfData && s.FrameIndex < kMaxFramesPerChannel);
-  w.Gauge1.SetVisible(false);
+  observer.ChannelEnded(s.CurrentChannel);
 }
 
-void ToolButton3Click(AnalysisState& s, WindowControls& w, RefreshDisplay& display) {
+void Refresh(AnalysisState& s, const AnalysisSettings& settings, FrameObserver& observer) {
   if (!s.FileValid) return;
-  w.Image1.SetShowHint(false);
-  display.ClearBitmap();
+  ApplySettings(s, settings);
   for (int32_t channel : {0, 1}) {
     const bool selected = s.ChannelChoice == channel || s.ChannelChoice == 2;
     if (!selected) continue;
     s.CurrentChannel = channel;
     s.UpperMarkerX = 0;
     s.LowerMarkerX = 0;
-    w.Label1.SetCaption("");
-    display.Speed();
-    AnalyseChannel(s, w, display);
+    observer.ChannelStarted(channel);
+    AnalyseChannel(s, settings, observer);
   }
-  w.Image1.SetShowHint(s.GraphicMode == 2);
-  display.ShowBitmap();
 }
 
 }  // namespace sonavel

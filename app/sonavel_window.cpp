@@ -5,6 +5,7 @@
 #include "analysis/fft.h"
 #include "analysis/refresh.h"
 #include "app/window_layout.h"
+#include "app/window_load.h"
 #include "wav/wav_reader.h"
 
 namespace sonavel {
@@ -17,11 +18,6 @@ constexpr int kRefreshDelayMs = 250;
 
 }  // namespace
 
-std::string ErrorBoxText(const std::string& message) {
-  if (!message.empty() && message.back() == '.') return message;
-  return message + ".";
-}
-
 TSonavel::TSonavel(AnalysisState& state, Platform& platform, const Edition& edition,
                    const GlyphSet& label_font)
     : s_(state),
@@ -29,7 +25,6 @@ TSonavel::TSonavel(AnalysisState& state, Platform& platform, const Edition& edit
       edition_(edition),
       bitmap_(label_font),
       display_(state, w_, bitmap_, platform, edition) {
-  s_.MainWindow = this;
   ApplyLayout(w_, edition);
   w_.ToolButton1.OnClick = [this] { ToolButton1Click(); };
   w_.ToolButton2.OnClick = [this] { ToolButton2Click(); };
@@ -116,7 +111,8 @@ void TSonavel::InitWAVFile() {
   ShowFileName();
   if (WavFileOpens(s_.FileName)) {
     s_.FileValid = true;
-    OpenWavefile(s_, w_, edition_);
+    WindowLoadObserver observer(w_);
+    OpenWavefile(s_, edition_, observer);
     ToolButton3Click();
   } else {
     s_.FileValid = false;
@@ -155,7 +151,7 @@ void TSonavel::ToolButton2Click() {
   if (s_.FileValid) platform_.PlaySound(s_.FileName);
 }
 
-void TSonavel::ToolButton3Click() { sonavel::ToolButton3Click(s_, w_, display_); }
+void TSonavel::ToolButton3Click() { RefreshWindow(s_, w_, display_); }
 
 // Prints only when the user confirms the dialog; cancelling prints nothing.
 void TSonavel::ToolButton4Click() {

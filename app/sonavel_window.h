@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "controls/edition.h"
+#include "controls/errors.h"
 #include "controls/glyphs.h"
 #include "controls/offscreen_bitmap.h"
 #include "controls/platform.h"
@@ -69,8 +70,5 @@ class TSonavel {
   OffscreenBitmap bitmap_;
   Display display_;
 };
-
-// The text of the error box: the message with a full stop, unless it has one.
-std::string ErrorBoxText(const std::string& message);
 
 }  // namespace sonavel

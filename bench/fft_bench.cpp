@@ -15,15 +15,14 @@ namespace {
 struct Setup {
   std::unique_ptr<AnalysisState> state = NewAnalysisState();
   ComplexBuffer frame{};
-  WindowControls window;
+  int accuracy;
 
-  explicit Setup(int accuracy) {
+  explicit Setup(int accuracy) : accuracy(accuracy) {
     state->FftExponent = 10;
     FFTinit(*state);
     std::mt19937 rng(1);
     std::uniform_real_distribution<double> value(-100.0, 100.0);
     for (auto& entry : frame) entry = {value(rng), value(rng)};
-    window.GenauRadioGroup.SetItemIndex(accuracy);
   }
 };
 
@@ -32,7 +31,7 @@ void BM_TransformFrame(benchmark::State& bench) {
   AnalysisState& s = *setup.state;
   for (auto _ : bench) {
     s.WorkBuffer = setup.frame;
-    TransformFrame(s, setup.window);
+    TransformFrame(s, setup.accuracy);
     benchmark::DoNotOptimize(s.SpectrumBuffer[5].re);
     benchmark::ClobberMemory();
   }

@@ -25,13 +25,13 @@ ComplexBuffer NoisyTones(uint64_t seed) {
 void RunDetector(benchmark::State& bench, const ComplexBuffer& input, int32_t start_limit,
                  int expected_end_limit) {
   auto state = NewAnalysisState();
-  WindowControls window;  // adaptive, CFARTrackBar 20
+  const AnalysisSettings settings;  // adaptive, 20 points per line
   state->DataLoaded = true;
   state->FftLast = 1023;
   for (auto _ : bench) {
     state->SpectrumBuffer = input;  // the detector overwrites its input
     state->DetectLimit = start_limit;
-    DetectLines(*state, window);
+    DetectLines(*state, settings);
     benchmark::DoNotOptimize(state->SpectrumBuffer[100].re);
   }
   if (state->DetectLimit != expected_end_limit) bench.SkipWithError("unexpected number of scans");
@@ -47,12 +47,12 @@ void BM_DetectLinesWorstCase21Scans(benchmark::State& bench) {
 void BM_DetectLinesTypicalAdaptive(benchmark::State& bench) {
   const ComplexBuffer input = NoisyTones(3);
   auto state = NewAnalysisState();
-  WindowControls window;
+  const AnalysisSettings settings;
   state->DataLoaded = true;
   state->FftLast = 1023;
   for (int frame = 0; frame < 3; ++frame) {  // let the limit settle
     state->SpectrumBuffer = input;
-    DetectLines(*state, window);
+    DetectLines(*state, settings);
   }
   int survivors = 0;
   for (int k = 10; k <= 501; ++k) survivors += state->SpectrumBuffer[k].re != 0.0 ? 1 : 0;

@@ -15,13 +15,10 @@
 namespace sonavel {
 namespace {
 
-// The drawing is measured on its own; here it does nothing.
-class NoDisplay : public RefreshDisplay {
+// The drawing is measured on its own; here nothing observes the frames.
+class NoObserver : public FrameObserver {
  public:
-  void ClearBitmap() override {}
-  void grafik() override {}
-  void Speed() override {}
-  void ShowBitmap() override {}
+  void FrameAnalysed(const FrameReport&) override {}
 };
 
 // A 300 Hz blade tone with harmonics over noise at 44.1 kHz, as a fly-by
@@ -51,9 +48,10 @@ void Prepare(AnalysisState& s) {
   s.HopUnits = Optimum(s);
 }
 
-void Run(benchmark::State& bench, AnalysisState& s, WindowControls& w, RefreshDisplay& display) {
+template <typename RunRefresh>
+void Run(benchmark::State& bench, AnalysisState& s, RunRefresh refresh) {
   for (auto _ : bench) {
-    ToolButton3Click(s, w, display);
+    refresh();
     benchmark::DoNotOptimize(s.SpectrumBuffer[100].re);
   }
   bench.counters["frames"] = 2.0 * (s.FrameIndex - (s.EndOfData ? 1 : 0));
@@ -61,10 +59,12 @@ void Run(benchmark::State& bench, AnalysisState& s, WindowControls& w, RefreshDi
 
 void BM_RefreshBothChannels(benchmark::State& bench) {
   auto s = NewAnalysisState();
-  WindowControls w;
-  NoDisplay display;
+  NoObserver observer;
   Prepare(*s);
-  Run(bench, *s, w, display);
+  AnalysisSettings settings;
+  settings.channel_choice = 2;
+  settings.hop_units = s->HopUnits;
+  Run(bench, *s, [&] { Refresh(*s, settings, observer); });
 }
 BENCHMARK(BM_RefreshBothChannels)
     ->Unit(benchmark::kMillisecond)
@@ -74,7 +74,7 @@ BENCHMARK(BM_RefreshBothChannels)
 void BM_RefreshBothChannelsDrawn(benchmark::State& bench) {
   test::AnalysisRig rig;
   Prepare(*rig.state);
-  Run(bench, *rig.state, rig.w, rig.display);
+  Run(bench, *rig.state, [&] { rig.Refresh(); });
 }
 BENCHMARK(BM_RefreshBothChannelsDrawn)
     ->Unit(benchmark::kMillisecond)

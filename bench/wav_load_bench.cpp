@@ -30,13 +30,13 @@ std::string WriteLongStereoFile() {
 void BM_Load700000StereoFrames(benchmark::State& bench) {
   const std::string path = WriteLongStereoFile();
   auto state = NewAnalysisState();
-  WindowControls window;
+  LoadObserver quiet;
   state->FileName = path;
   state->AutoHop = true;
   state->GraphicMode = 2;
   state->FftLast = 1023;
   for (auto _ : bench) {
-    OpenWavefile(*state, window, kEnglishEdition);
+    OpenWavefile(*state, kEnglishEdition, quiet);
     benchmark::DoNotOptimize(state->Samples[1][700000]);
   }
   if (state->SampleCount != 700000) bench.SkipWithError("the file did not load whole");

@@ -36,6 +36,10 @@ struct Edition {
   std::string UnsupportedFormat;  // followed by ": " and the details
   std::string FormatTagWord;
   std::string BitsPerSampleWord;
+  std::string NotAWavFile;
+  std::string Rf64Container;  // after UnsupportedFormat and ": "
+  std::string RifxContainer;  // after UnsupportedFormat and ": "
+  std::string NoFmtChunk;     // after UnsupportedFormat and ": "
 
   // Temperature and speed.
   bool TemperatureInFahrenheit = false;  // else degrees Celsius

@@ -12,4 +12,10 @@ class SonavelError : public std::runtime_error {
   explicit SonavelError(const std::string& message) : std::runtime_error(message) {}
 };
 
+// The text of the error box: the message with a full stop, unless it has one.
+inline std::string ErrorBoxText(const std::string& message) {
+  if (!message.empty() && message.back() == '.') return message;
+  return message + ".";
+}
+
 }  // namespace sonavel

@@ -57,10 +57,9 @@ std::string FrequencyLabel(int32_t sample_rate, int x, int32_t x_origin, double 
   return std::to_string(hertz) + " Hz";
 }
 
-SpectrogramRenderer::SpectrogramRenderer(AnalysisState& s, WindowControls& w,
-                                         OffscreenBitmap& bitmap, Platform& platform,
-                                         const Edition& edition)
-    : s_(s), w_(w), bitmap_(bitmap), platform_(platform), edition_(edition) {}
+SpectrogramRenderer::SpectrogramRenderer(AnalysisState& s, OffscreenBitmap& bitmap,
+                                         PictureSink& sink, const Edition& edition)
+    : s_(s), bitmap_(bitmap), sink_(sink), edition_(edition) {}
 
 int32_t SpectrogramRenderer::Column(int u) {
   if (!columns_valid_ || columns_x_scale_ != s_.XScale || columns_x_origin_ != s_.XOrigin) {
@@ -75,7 +74,7 @@ int32_t SpectrogramRenderer::Column(int u) {
 
 void SpectrogramRenderer::ClearBitmap() { bitmap_.FillWhite(); }
 
-void SpectrogramRenderer::ShowBitmap() { w_.Image1.Show(bitmap_); }
+void SpectrogramRenderer::ShowBitmap() { sink_.ShowPicture(bitmap_); }
 
 void SpectrogramRenderer::FrequenzMarke(int x, uint32_t colour) {
   bitmap_.SetFontColor(colour);
@@ -84,7 +83,7 @@ void SpectrogramRenderer::FrequenzMarke(int x, uint32_t colour) {
   ShowBitmap();
 }
 
-void SpectrogramRenderer::grafik() {
+void SpectrogramRenderer::grafik(bool phase_colours) {
   if (s_.FrameTag == 0) {
     switch (s_.GraphicMode) {
       case 1: {
@@ -109,8 +108,8 @@ void SpectrogramRenderer::grafik() {
         FrequenzMarke(AxisEnd(), kBlack);
         break;
       case 3:
-        w_.Gauge1.SetVisible(true);
-        w_.Gauge1.SetProgress(0);
+        sink_.ShowGauge(true);
+        sink_.SetGaugeProgress(0);
         break;
       default:
         break;
@@ -123,7 +122,7 @@ void SpectrogramRenderer::grafik() {
       DrawWaterfall();
       break;
     case 2:
-      DrawSpectrogramRow();
+      DrawSpectrogramRow(phase_colours);
       break;
     case 3:
       DrawSpectrum();
@@ -152,7 +151,7 @@ void SpectrogramRenderer::DrawWaterfall() {
 
 // One row per frame, stacked upward; with YScale above 1 the rows between two
 // frames repeat the lower one, so that every frame fills a band.
-void SpectrogramRenderer::DrawSpectrogramRow() {
+void SpectrogramRenderer::DrawSpectrogramRow(bool phase_colours) {
   s_.RowY = nearest(s_.Baseline - s_.FrameIndex * static_cast<long double>(s_.YScale));
   if (s_.PrevRowY - s_.RowY >= 2) {
     const int32_t right = AxisEnd();
@@ -164,7 +163,6 @@ void SpectrogramRenderer::DrawSpectrogramRow() {
 
   // The right channel is ANDed onto the left one: a line in both shows black.
   bitmap_.SetPenMode(s_.CurrentChannel == 0 ? PenMode::Copy : PenMode::Mask);
-  const bool phase_colours = w_.PCheckbox.Checked();
   const int bins = (s_.FftLast + 1) / 2;
   bitmap_.MoveTo(s_.XOrigin, s_.RowY);
   for (int k = 1; k < bins; ++k) {
@@ -193,8 +191,8 @@ void SpectrogramRenderer::DrawSpectrum() {
   }
   FrequenzMarke(s_.XOrigin, kBlack);
   FrequenzMarke(AxisEnd(), kBlack);
-  w_.Gauge1.SetProgress(2 * s_.FrameIndex);
-  platform_.Sleep(50);
+  sink_.SetGaugeProgress(2 * s_.FrameIndex);
+  sink_.Pause(50);
 }
 
 }  // namespace sonavel

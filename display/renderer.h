@@ -6,8 +6,6 @@
 
 #include "controls/edition.h"
 #include "controls/offscreen_bitmap.h"
-#include "controls/platform.h"
-#include "controls/window_controls.h"
 #include "state/analysis_state.h"
 
 namespace sonavel {
@@ -22,16 +20,29 @@ uint32_t BinColour(double s, int channel, bool phase_colours, double phi);
 std::string FrequencyLabel(int32_t sample_rate, int x, int32_t x_origin, double x_scale,
                            const Edition& edition);
 
+// Where the renderer shows its picture and its progress while a refresh runs:
+// the window's image and gauge, or nowhere on the command line.
+class PictureSink {
+ public:
+  virtual ~PictureSink() = default;
+  // Copies the drawing onto the visible image and repaints it at once.
+  virtual void ShowPicture(const OffscreenBitmap& /*bitmap*/) {}
+  virtual void ShowGauge(bool /*visible*/) {}
+  virtual void SetGaugeProgress(int /*progress*/) {}
+  // Paces the 1D view.
+  virtual void Pause(int /*milliseconds*/) {}
+};
+
 // Draws each analysed frame into the drawing bitmap as 3D waterfall, 2D
-// spectrogram or 1D spectrum, and shows the bitmap in Image1 as the run goes.
+// spectrogram or 1D spectrum, and shows the bitmap as the run goes.
 class SpectrogramRenderer {
  public:
-  SpectrogramRenderer(AnalysisState& s, WindowControls& w, OffscreenBitmap& bitmap,
-                      Platform& platform, const Edition& edition);
+  SpectrogramRenderer(AnalysisState& s, OffscreenBitmap& bitmap, PictureSink& sink,
+                      const Edition& edition);
 
   // Draws the frame described by FrameIndex, FrameTag, CurrentChannel and
   // SpectrumBuffer (and PolarBuffer for phase colours).
-  void grafik();
+  void grafik(bool phase_colours);
   // Writes the frequency label of column x at (x, Baseline) in `colour` and
   // shows the bitmap.
   void FrequenzMarke(int x, uint32_t colour);
@@ -43,13 +54,12 @@ class SpectrogramRenderer {
   int32_t Column(int u);
   int32_t AxisEnd() { return Column(512); }
   void DrawWaterfall();
-  void DrawSpectrogramRow();
+  void DrawSpectrogramRow(bool phase_colours);
   void DrawSpectrum();
 
   AnalysisState& s_;
-  WindowControls& w_;
   OffscreenBitmap& bitmap_;
-  Platform& platform_;
+  PictureSink& sink_;
   const Edition& edition_;
   // The columns of all 513 scale positions, for the geometry they were
   // reckoned for: every frame of a run asks for the same ones.

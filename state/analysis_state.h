@@ -9,8 +9,6 @@
 
 namespace sonavel {
 
-class TSonavel;  // the main window, defined by the application layer
-
 // One complex value of the transform buffers: real part first, imaginary second.
 struct ComplexEntry {
   double re = 0.0;
@@ -101,9 +99,6 @@ struct AnalysisState {
   // Measurement.
   int32_t UpperMarkerX = 0;
   int32_t LowerMarkerX = 0;
-
-  // Window.
-  TSonavel* MainWindow = nullptr;
 };
 
 // A zero-filled record with its initial values, on the heap (never on the stack).

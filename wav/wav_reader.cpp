@@ -1,204 +1,66 @@
 #include "wav/wav_reader.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
-#include <array>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 
 #include "controls/errors.h"
 #include "controls/number_format.h"
-#include "wav/sample_format.h"
+#include "wav/riff_walk.h"
+#include "wav/sample_store.h"
 
 namespace sonavel {
 namespace {
 
-// The sub-format GUID of an extensible fmt chunk: the format tag in its first
-// two bytes, then this fixed tail.
-constexpr std::array<uint8_t, 14> kSubFormatTail = {0x00, 0x00, 0x00, 0x00, 0x10, 0x00, 0x80,
-                                                    0x00, 0x00, 0xAA, 0x00, 0x38, 0x9B, 0x71};
-// Offset of the GUID within the fmt chunk's bytes after the first 16.
-constexpr size_t kSubFormatOffset = 8;
-constexpr size_t kFmtExtraKept = kSubFormatOffset + 16;
-
-std::string Hex4(uint16_t value) {
-  char text[8];
-  std::snprintf(text, sizeof text, "0x%04X", value);
-  return text;
-}
-
-class WavReader {
+// Passes the status texts on and keeps them for the result.
+class RecordingObserver : public LoadObserver {
  public:
-  WavReader(AnalysisState& s, WindowControls& w, const Edition& ed, ByteSource& src)
-      : s_(s), w_(w), ed_(ed), src_(src) {}
-
-  void Read();
+  RecordingObserver(LoadObserver& next, LoadResult& result) : next_(next), result_(result) {}
+  void StatusText(int panel, const std::string& text) override {
+    result_.status[panel] = text;
+    next_.StatusText(panel, text);
+  }
+  void ChannelsKnown(bool stereo) override { next_.ChannelsKnown(stereo); }
 
  private:
-  // One read step of n bytes; its bytes, or the end-of-file error.
-  const uint8_t* Step(size_t n) {
-    const uint8_t* bytes = src_.Take(n);
-    if (bytes == nullptr) throw SonavelError(ed_.ReadBeyondEnd);
-    return bytes;
-  }
-  void SkipBytes(int64_t n) {
-    if (n > 0 && !src_.Skip(static_cast<uint64_t>(n))) throw SonavelError(ed_.ReadBeyondEnd);
-  }
-  int32_t ReadDWord();
-  void ReadChunkHeader(std::string& id, int32_t& length);
-  void SkipFmtRest();
-  SampleFormat CheckedFormat() const;
-  void ReadSamples(SampleFormat format);
-  void SettleChannelChoice(bool stereo);
-
-  AnalysisState& s_;
-  WindowControls& w_;
-  const Edition& ed_;
-  ByteSource& src_;
-
-  uint16_t format_tag_ = 0;
-  uint16_t channel_count_ = 0;
-  uint16_t bits_per_sample_ = 0;
-  std::array<uint8_t, kFmtExtraKept> fmt_extra_{};
-  size_t fmt_extra_size_ = 0;
+  LoadObserver& next_;
+  LoadResult& result_;
 };
 
-int32_t WavReader::ReadDWord() {
-  const uint8_t* b = Step(4);
-  if (ed_.DWordOverflowIsError && b[3] > 127) throw SonavelError(ed_.IntegerOverflow);
-  return static_cast<int32_t>(b[0] | b[1] << 8 | b[2] << 16 | uint32_t{b[3]} << 24);
-}
-
-void WavReader::ReadChunkHeader(std::string& id, int32_t& length) {
-  const uint8_t* b = Step(4);
-  id.assign(reinterpret_cast<const char*>(b), 4);
-  length = ReadDWord();
-}
-
-// The fmt chunk's bytes after its first 16: kept as far as an extensible
-// format needs them, then dropped. An odd-length chunk is followed by a pad
-// byte in RIFF files, which is dropped with it.
-void WavReader::SkipFmtRest() {
-  int64_t rest = int64_t{s_.FmtSize} - 16;
-  if (rest <= 0) return;
-  fmt_extra_size_ = static_cast<size_t>(std::min<int64_t>(rest, kFmtExtraKept));
-  for (size_t i = 0; i < fmt_extra_size_; ++i) fmt_extra_[i] = Step(1)[0];
-  SkipBytes(rest - static_cast<int64_t>(fmt_extra_size_) + (s_.FmtSize & 1));
-}
-
-SampleFormat WavReader::CheckedFormat() const {
-  uint16_t tag = format_tag_;
-  if (tag == kTagExtensible && fmt_extra_size_ == kFmtExtraKept &&
-      std::equal(kSubFormatTail.begin(), kSubFormatTail.end(),
-                 fmt_extra_.begin() + kSubFormatOffset + 2)) {
-    tag =
-        static_cast<uint16_t>(fmt_extra_[kSubFormatOffset] | fmt_extra_[kSubFormatOffset + 1] << 8);
-  }
-  if (tag != kTagPcm && tag != kTagFloat) {
-    std::string name = FormatTagName(tag);
-    throw SonavelError(ed_.UnsupportedFormat + ": " + ed_.FormatTagWord + " " + Hex4(tag) +
-                       (name.empty() ? "" : " (" + name + ")"));
-  }
-  std::optional<SampleFormat> format = SampleFormatOf(tag, bits_per_sample_);
-  if (!format) {
-    throw SonavelError(ed_.UnsupportedFormat + ": " + std::to_string(bits_per_sample_) + " " +
-                       ed_.BitsPerSampleWord + " (" + ed_.FormatTagWord + " " + Hex4(tag) + ")");
-  }
-  return *format;
-}
-
-void WavReader::Read() {
-  s_.DataLoaded = true;
-  s_.SampleCount = 0;  // no sample of an earlier file counts from here on
-
-  ReadChunkHeader(s_.ChunkId, s_.ChunkSize);  // RIFF
-  Step(4);                                    // form type, normally WAVE
-  ReadChunkHeader(s_.ChunkId, s_.FmtSize);    // taken as fmt, whatever its id
-
-  const uint8_t* b = Step(4);
-  format_tag_ = static_cast<uint16_t>(b[0] | b[1] << 8);
-  channel_count_ = static_cast<uint16_t>(b[2] | b[3] << 8);
-  s_.Channels = b[2];
-
-  s_.SampleRate = ReadDWord();
-  w_.StatusBar1.SetPanelText(1, std::to_string(s_.SampleRate) + " Hz Samplerate");
-  ReadDWord();  // byte rate
-
-  b = Step(4);
-  s_.BlockAlign = b[0];
-  s_.BitsPerSample = b[2];
-  bits_per_sample_ = static_cast<uint16_t>(b[2] | b[3] << 8);
-
-  SkipFmtRest();
-  const SampleFormat format = CheckedFormat();
-
-  // Walk the chunks up to "data". A chunk of odd length carries a pad byte.
-  for (;;) {
-    ReadChunkHeader(s_.ChunkId, s_.ChunkSize);
-    if (s_.ChunkId == "data") break;
-    if (s_.ChunkSize > 0) SkipBytes(int64_t{s_.ChunkSize} + (s_.ChunkSize & 1));
-  }
-
-  s_.DataSize = s_.ChunkSize;
-  if (s_.BlockAlign == 0) throw SonavelError(ed_.ZeroBlockAlign);
-  s_.FrameTotal = s_.DataSize / s_.BlockAlign;
-  w_.StatusBar1.SetPanelText(2, std::to_string(s_.FrameTotal) + " Samples");
-  if (s_.SampleRate == 0) throw SonavelError(ed_.ZeroSampleRate);
-  w_.StatusBar1.SetPanelText(3, DurationText(s_.FrameTotal, s_.SampleRate));
-
-  ReadSamples(format);
-  if (s_.AutoHop) s_.HopUnits = Optimum(s_);
-}
-
-// The first stored position settles the channel choice. Selecting "Left" for
-// a file that is not stereo runs the group's click handler at once, which may
-// refresh over the one position stored so far.
-void WavReader::SettleChannelChoice(bool stereo) {
-  if (stereo) {
-    w_.KanalRadioGroup.SetEnabled(true);
-  } else {
-    w_.KanalRadioGroup.SetItemIndex(0);
-    w_.KanalRadioGroup.SetEnabled(false);
-  }
-}
-
-void WavReader::ReadSamples(SampleFormat format) {
-  const int32_t count = std::clamp(s_.FrameTotal, 0, kMaxSamples);
-  // Channels 0 and 1 are kept and the rest of each frame is dropped; a
-  // channel count below 2 reads as one channel.
-  const bool stereo = channel_count_ >= 2;
-  const size_t frame_bytes = std::max<size_t>(channel_count_, 1) * format.bytes;
-  const size_t rest_of_frame = frame_bytes - (stereo ? 2 : 1) * format.bytes;
-  uint8_t* left = s_.Samples[0];
-  uint8_t* right = s_.Samples[1];
-
-  int32_t p = 1;
-  while (p <= count) {
-    // Whole frames already in the buffer are decoded in one sweep.
-    std::span<const uint8_t> ready = src_.Buffered();
-    int32_t frames =
-        p == 1 ? 0
-               : static_cast<int32_t>(std::min<size_t>(ready.size() / frame_bytes, count - p + 1));
+void ReadSamples(AnalysisState& s, const Edition& ed, ByteSource& src, const WavLayout& layout,
+                 LoadObserver& observer) {
+  const bool stereo = layout.channels >= 2;
+  const SampleFormat format = layout.format;
+  SampleStoreWriter store(s, observer, stereo, s.FrameTotal);
+  auto step = [&](size_t n) {
+    const uint8_t* bytes = src.Take(n);
+    if (bytes == nullptr) throw SonavelError(ed.ReadBeyondEnd);
+    return bytes;
+  };
+  const size_t kept_bytes = (stereo ? 2 : 1) * static_cast<size_t>(format.bytes);
+  while (store.Wanted() > 0) {
+    // Whole frames already in the buffer are stored in one sweep.
+    std::span<const uint8_t> ready = src.Buffered();
+    const int32_t frames =
+        static_cast<int32_t>(std::min<size_t>(ready.size() / layout.frame_bytes, store.Wanted()));
     if (frames > 0) {
-      const uint8_t* in = ready.data();
-      for (int32_t i = 0; i < frames; ++i, ++p, in += frame_bytes) {
-        left[p] = ReduceSample(in, format);
-        right[p] = stereo ? ReduceSample(in + format.bytes, format) : 127;
-      }
-      src_.Advance(static_cast<size_t>(frames) * frame_bytes);
-      s_.SampleCount = p - 1;
+      store.PutEncoded(ready.data(), frames, layout.frame_bytes, format);
+      src.Advance(static_cast<size_t>(frames) * layout.frame_bytes);
       continue;
     }
-    // One read step per sample: the first position, a frame split across
-    // blocks, or one cut off by the end of the file.
-    left[p] = ReduceSample(Step(format.bytes), format);
-    right[p] = stereo ? ReduceSample(Step(format.bytes), format) : 127;
-    SkipBytes(static_cast<int64_t>(rest_of_frame));
-    s_.SampleCount = p;
-    if (p == 1) SettleChannelChoice(stereo);
-    ++p;
+    // One read step per sample: a frame split across blocks, or one cut off
+    // by the end of the file.
+    uint8_t frame[2 * 8];
+    std::memcpy(frame, step(format.bytes), format.bytes);
+    if (stereo) std::memcpy(frame + format.bytes, step(format.bytes), format.bytes);
+    const int64_t rest = static_cast<int64_t>(layout.frame_bytes - kept_bytes);
+    if (rest > 0 && !src.Skip(static_cast<uint64_t>(rest))) throw SonavelError(ed.ReadBeyondEnd);
+    store.PutEncoded(frame, 1, kept_bytes, format);
   }
 }
 
@@ -211,39 +73,92 @@ struct FileCloser {
   }
 };
 
+constexpr int kNotRegularFile = -1;
+
+// Opens a regular file for reading without blocking on a FIFO or device:
+// the descriptor, or -1 with the reason in `error` (an errno value or
+// kNotRegularFile).
+int OpenRegularFile(const std::string& path, int& error) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) {
+    error = errno;
+    return -1;
+  }
+  struct stat info {};
+  if (::fstat(fd, &info) != 0) {
+    error = errno;
+  } else if (S_ISDIR(info.st_mode)) {
+    error = EISDIR;  // a folder opens for reading here, but holds no sound
+  } else if (!S_ISREG(info.st_mode)) {
+    error = kNotRegularFile;
+  } else {
+    // Reads of a regular file never block; the flag goes all the same.
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    return fd;
+  }
+  ::close(fd);
+  return -1;
+}
+
+std::string OpenErrorText(int error) {
+  return error == kNotRegularFile ? "not a regular file" : std::strerror(error);
+}
+
 }  // namespace
 
-bool WavFileOpens(const std::string& path) {
-  std::FILE* file = std::fopen(path.c_str(), "rb");
-  if (file == nullptr) return false;
-  struct stat info {};
-  // A folder opens for reading here, but holds no sound.
-  bool regular = fstat(fileno(file), &info) == 0 && !S_ISDIR(info.st_mode);
-  std::fclose(file);
-  return regular;
+std::optional<std::string> WavOpenProblem(const std::string& path) {
+  int error = 0;
+  const int fd = OpenRegularFile(path, error);
+  if (fd < 0) return OpenErrorText(error);
+  ::close(fd);
+  return std::nullopt;
 }
 
-void ReadWavefile(AnalysisState& state, WindowControls& window, const Edition& edition,
-                  ByteSource& source) {
-  WavReader(state, window, edition, source).Read();
+LoadResult ReadWavefile(AnalysisState& state, const Edition& edition, ByteSource& source,
+                        LoadObserver& observer) {
+  state.DataLoaded = true;
+  state.SampleCount = 0;  // no sample of an earlier file counts from here on
+  LoadResult result;
+  RecordingObserver recording(observer, result);
+  const WavLayout layout = WalkRiff(state, edition, source, recording);
+  ReadSamples(state, edition, source, layout, recording);
+  if (state.AutoHop) state.HopUnits = Optimum(state);
+  result.format = layout.format_name;
+  result.channels = layout.channels;
+  result.sample_rate = state.SampleRate;
+  result.frame_total = state.FrameTotal;
+  result.sample_count = state.SampleCount;
+  return result;
 }
 
-void OpenWavefile(AnalysisState& state, WindowControls& window, const Edition& edition) {
+LoadResult OpenWavefile(AnalysisState& state, const Edition& edition, LoadObserver& observer) {
   state.DataLoaded = true;
   state.SampleCount = 0;
-  state.WavFile = std::fopen(state.FileName.c_str(), "rb");
-  if (state.WavFile == nullptr) throw SonavelError(std::strerror(errno));
+  int error = 0;
+  const int fd = OpenRegularFile(state.FileName, error);
+  if (fd < 0) throw SonavelError(OpenErrorText(error));
+  state.WavFile = ::fdopen(fd, "rb");
+  if (state.WavFile == nullptr) {
+    error = errno;
+    ::close(fd);
+    throw SonavelError(std::strerror(error));
+  }
   FileCloser closer{state};
   FileByteSource source(state.WavFile);
-  ReadWavefile(state, window, edition, source);
+  LoadResult result = ReadWavefile(state, edition, source, observer);
   std::FILE* file = state.WavFile;
   state.WavFile = nullptr;
   if (std::fclose(file) != 0) throw SonavelError(std::strerror(errno));
+  return result;
 }
 
-int32_t Optimum(const AnalysisState& state) {
+int32_t Optimum(const AnalysisState& state) { return Optimum(state, state.GraphicMode); }
+
+int32_t Optimum(const AnalysisState& state, int32_t graphic_mode) {
+  // A recording longer than the store is analysed over the frames stored.
+  const int32_t frames = std::min(state.FrameTotal, kMaxSamples);
   int64_t divisor = 0;
-  switch (state.GraphicMode) {
+  switch (graphic_mode) {
     case 1:
       divisor = 400;
       break;
@@ -254,10 +169,10 @@ int32_t Optimum(const AnalysisState& state) {
       divisor = 200;
       break;
     default:
-      return state.FrameTotal / 800;
+      return frames / 800;
   }
   // In 64 bits: FrameTotal can be as low as -2^31.
-  return static_cast<int32_t>((int64_t{state.FrameTotal} - state.FftLast) / divisor);
+  return static_cast<int32_t>((int64_t{frames} - state.FftLast) / divisor);
 }
 
 std::string DurationText(int32_t frame_total, int32_t sample_rate) {

@@ -9,7 +9,7 @@
 #include "app/cli/cli_options.h"
 #include "app/cli/png_writer.h"
 #include "app/label_font.h"
-#include "app/sonavel_window.h"
+#include "app/cli/recording_analysis.h"
 #include "controls/errors.h"
 #include "display/speed_meter.h"
 #include "wav/wav_reader.h"
@@ -17,36 +17,11 @@
 namespace sonavel::cli {
 namespace {
 
-constexpr const char* kLoadError = "!! file load ERROR !!";
-
 const std::vector<std::string> kAnalysisOptions = {"--view",     "--channel",   "--fft",
                                                    "--accuracy", "--threshold", "--points",
                                                    "--size",     "-o",          "--output"};
 
-// The services of a window without a window: no dialog, no pause, and the
-// error box's text on standard error.
-class CliPlatform : public Platform {
- public:
-  void Sleep(int) override {}
-  int PixelsPerInch() override { return 96; }
-  ScreenSize Screen() override { return {1920, 1080}; }
-  std::optional<std::string> OpenFileDialog(const std::string&, const std::string&,
-                                            const std::string&) override {
-    return std::nullopt;
-  }
-  void ShowAbout(const std::string&, const std::string&) override {}
-  void ShowError(const std::string&, const std::string& message) override {
-    errors.push_back(message);
-  }
-  bool PrintDialog() override { return false; }
-  void PrintWindow() override {}
-  void PlaySound(const std::string&) override {}
-  void Quit() override {}
-
-  std::vector<std::string> errors;
-};
-
-struct AnalysisSettings {
+struct CliSettings {
   int view = 2;  // GraphicMode: 1 3D, 2 2D, 3 1D
   int channel = 0;
   int fft_exponent = 10;
@@ -58,9 +33,9 @@ struct AnalysisSettings {
   std::string file, output;
 };
 
-AnalysisSettings ParseAnalysis(const std::vector<std::string>& args, const std::string& what) {
+CliSettings ParseAnalysis(const std::vector<std::string>& args, const std::string& what) {
   const Arguments parsed = Parse(args, kAnalysisOptions, {"--phase"});
-  AnalysisSettings a;
+  CliSettings a;
   if (parsed.files.size() != 1)
     throw UsageError("expected one WAV file, got " + std::to_string(parsed.files.size()));
   a.file = parsed.files.front();
@@ -92,61 +67,53 @@ void PrintError(const std::string& file, const std::string& message) {
   std::fprintf(stderr, "sonavel-cli: %s: %s\n", file.c_str(), message.c_str());
 }
 
-// The window of the English program with these settings, the file loaded and
-// drawn by the same refresh. nullopt when it failed (the message is printed).
-class AnalysedWindow {
- public:
-  AnalysedWindow() : window_(*state_, platform_, kEnglishEdition, glyphs_) {}
+// The engine's settings for the options.
+AnalysisSettings EngineSettings(const CliSettings& a) {
+  AnalysisSettings settings;
+  settings.fft_exponent = a.fft_exponent;
+  settings.accuracy = a.accuracy;
+  settings.adaptive_detector = !a.threshold.has_value();
+  if (a.threshold) settings.limit = *a.threshold;
+  settings.points = a.points;
+  settings.channel_choice = a.channel;
+  settings.graphic_mode = a.view;
+  settings.phase_colours = a.phase;
+  return settings;
+}
 
-  bool Run(const AnalysisSettings& a, const std::function<void()>& on_frame = {}) {
-    WindowControls& w = window_.Controls();
-    window_.GetDisplay().OnFrameDrawn = on_frame;
-    // As a user would: start without a file, set everything, then open it.
-    window_.Guarded([&] { window_.FormCreate({}); });
-    window_.Guarded([&] {
-      w.Window.SetSize(a.width + 231, a.height + 167);
-      window_.FormResize();
-      w.TrackBar1.SetPosition(a.fft_exponent);
-      w.GenauRadioGroup.SetItemIndex(a.accuracy);
-      w.PCheckbox.SetChecked(a.phase);
-      w.CFARCheckBox.SetChecked(!a.threshold.has_value());
-      if (a.threshold) w.LimTrackBar.SetPosition(*a.threshold);
-      w.CFARTrackBar.SetPosition(a.points);
-      w.KanalRadioGroup.SetItemIndex(a.channel);
-    });
-    state_->FileName = a.file;
-    window_.Guarded([&] { window_.InitWAVFile(); });
-    if (!state_->FileValid) return Fail(a.file, kLoadError);
-    if (!platform_.errors.empty()) return Fail(a.file, platform_.errors.front());
-    if (a.channel != 0 && !w.KanalRadioGroup.Enabled())
-      throw UsageError(a.file + " has one channel only; --channel " +
-                       (a.channel == 1 ? "right" : "both") + " needs two");
-    // A view other than 2D is chosen once a file is open, as in the window.
-    window_.Guarded([&] { w.GrafikRadio.SetItemIndex(a.view - 1); });
-    if (!platform_.errors.empty()) return Fail(a.file, platform_.errors.front());
-    return true;
-  }
-
-  AnalysisState& State() { return *state_; }
-  OffscreenBitmap& Bitmap() { return window_.Bitmap(); }
-
- private:
-  static bool Fail(const std::string& file, const std::string& message) {
-    PrintError(file, message);
+// Loads the file and draws it with the options' settings; false when the file
+// could not be read (the message is printed).
+bool Analyse(RecordingAnalysis& analysis, const CliSettings& a, FrameObserver* observer = nullptr) {
+  if (auto problem = analysis.Load(a.file)) {
+    PrintError(a.file, *problem);
     return false;
   }
-
-  std::unique_ptr<AnalysisState> state_ = NewAnalysisState();
-  CliPlatform platform_;
-  LabelFont glyphs_;
-  TSonavel window_;
-};
+  if (a.channel != 0 && analysis.Loaded().channels < 2)
+    throw UsageError(a.file + " has one channel only; --channel " +
+                     (a.channel == 1 ? "right" : "both") + " needs two");
+  analysis.Render(EngineSettings(a), observer);
+  return true;
+}
 
 std::string Shortest(double value) {
   char text[32];
   const auto end = std::to_chars(text, text + sizeof text, value).ptr;
   return std::string(text, end);
 }
+
+// One CSV row per analysed frame: the channel, the frame's start time and
+// its cleaned spectrum.
+struct SpectraRows : FrameObserver {
+  explicit SpectraRows(const AnalysisState& s) : s(s) {}
+  void FrameAnalysed(const FrameReport& frame) override {
+    std::string row = frame.channel == 0 ? "left," : "right,";
+    row += Shortest(static_cast<double>(frame.first_sample - 1) / s.SampleRate);
+    for (const ComplexEntry& bin : frame.spectrum) row += "," + Shortest(bin.re);
+    rows.push_back(row);
+  }
+  const AnalysisState& s;
+  std::vector<std::string> rows;
+};
 
 }  // namespace
 
@@ -175,6 +142,12 @@ const char* const kRenderHelp =
     "  -o, --output OUT.png  the image to write\n"
     "  -h, --help            show this help\n"
     "\n"
+    "The picture is the one the window shows once it has opened the file with these\n"
+    "settings: the window refreshes when it opens a file and once more 250 ms later, and\n"
+    "its adaptive line detector carries its limit from one refresh to the next. So the\n"
+    "drawn refresh here follows one that settles the detector, starting from the limit a\n"
+    "new window starts with.\n"
+    "\n"
     "Exit status: 0 done, 1 the file could not be read or the image written, 2 wrong options.\n";
 
 const char* const kSpectraHelp =
@@ -184,6 +157,7 @@ const char* const kSpectraHelp =
     "channel with the channel, the frame's start time in seconds and its spectrum.\n"
     "\n"
     "Takes the analysis options of 'sonavel-cli render' (--view changes the frame advance).\n"
+    "The spectra are those of the drawn refresh that 'sonavel-cli render --help' describes.\n"
     "\n"
     "Exit status: 0 done, 1 the file could not be read or the table written, 2 wrong options.\n";
 
@@ -202,19 +176,13 @@ int Info(const std::vector<std::string>& args) {
   const Arguments parsed = Parse(args, {}, {});
   if (parsed.files.size() != 1) throw UsageError("expected one WAV file");
   const std::string& file = parsed.files.front();
-  auto state = NewAnalysisState();
-  WindowControls w;
-  state->FileName = file;
-  if (!WavFileOpens(file)) {
-    PrintError(file, kLoadError);
+  LabelFont font;
+  RecordingAnalysis analysis(font, 615, 271);
+  if (auto problem = analysis.Load(file)) {
+    PrintError(file, *problem);
     return 1;
   }
-  try {
-    OpenWavefile(*state, w, kEnglishEdition);
-  } catch (const SonavelError& e) {
-    PrintError(file, ErrorBoxText(e.what()));
-    return 1;
-  }
+  const AnalysisState* state = &analysis.State();
   std::printf("File:             %s\n", file.c_str());
   std::printf("fmt length:       %d\n", state->FmtSize);
   std::printf("Channels:         %d\n", state->Channels);
@@ -225,15 +193,16 @@ int Info(const std::vector<std::string>& args) {
   std::printf("Frames in file:   %d\n", state->FrameTotal);
   std::printf("Frames analysed:  %d\n", state->SampleCount);
   for (int panel = 1; panel <= 3; ++panel)
-    std::printf("%s\n", w.StatusBar1.PanelText(panel).c_str());
+    std::printf("%s\n", analysis.Loaded().status[panel].c_str());
   return 0;
 }
 
 int Render(const std::vector<std::string>& args) {
-  const AnalysisSettings a = ParseAnalysis(args, "OUT.png");
-  AnalysedWindow window;
-  if (!window.Run(a)) return 1;
-  if (!WritePng(window.Bitmap(), a.output)) {
+  const CliSettings a = ParseAnalysis(args, "OUT.png");
+  LabelFont font;
+  RecordingAnalysis analysis(font, a.width, a.height);
+  if (!Analyse(analysis, a)) return 1;
+  if (!WritePng(analysis.Bitmap(), a.output)) {
     PrintError(a.output, "the image could not be written");
     return 1;
   }
@@ -241,33 +210,23 @@ int Render(const std::vector<std::string>& args) {
 }
 
 int Spectra(const std::vector<std::string>& args) {
-  const AnalysisSettings a = ParseAnalysis(args, "OUT.csv");
+  const CliSettings a = ParseAnalysis(args, "OUT.csv");
   std::ofstream csv(a.output);
   if (!csv) {
     PrintError(a.output, "cannot be written");
     return 1;
   }
-  AnalysedWindow window;
-  AnalysisState& s = window.State();
-  // Setting up the window may refresh more than once; the rows of the last
-  // refresh count. A refresh begins with the first frame of its first channel.
-  std::vector<std::string> rows;
-  auto on_frame = [&] {
-    const int bins = (s.FftLast + 1) / 2;
-    if (s.FrameTag == 0 && (s.CurrentChannel == 0 || s.ChannelChoice == 1)) rows.clear();
-    const int32_t start = s.ReadPos - 4 * s.HopUnits;
-    std::string row = s.CurrentChannel == 0 ? "left," : "right,";
-    row += Shortest(static_cast<double>(start - 1) / s.SampleRate);
-    for (int k = 0; k < bins; ++k) row += "," + Shortest(s.SpectrumBuffer[k].re);
-    rows.push_back(row);
-  };
-  if (!window.Run(a, on_frame)) return 1;
+  LabelFont font;
+  RecordingAnalysis analysis(font, a.width, a.height);
+  AnalysisState& s = analysis.State();
+  SpectraRows rows(s);
+  if (!Analyse(analysis, a, &rows)) return 1;
   const int bins = (s.FftLast + 1) / 2;
   csv << "channel,time_s";
   for (int k = 0; k < bins; ++k)
     csv << "," << Shortest(static_cast<double>(k) * s.SampleRate / (s.FftLast + 1));
   csv << "\n";
-  for (const std::string& r : rows) csv << r << "\n";
+  for (const std::string& r : rows.rows) csv << r << "\n";
   csv.flush();
   if (!csv) {
     PrintError(a.output, "cannot be written");

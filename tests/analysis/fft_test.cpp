@@ -63,11 +63,7 @@ void FillWithGarbage(ComplexBuffer& buffer, std::mt19937& rng) {
   for (auto& entry : buffer) entry = {value(rng), value(rng)};
 }
 
-void Transform(AnalysisState& s, int accuracy) {
-  WindowControls w;
-  w.GenauRadioGroup.SetItemIndex(accuracy);
-  TransformFrame(s, w);
-}
+void Transform(AnalysisState& s, int accuracy) { TransformFrame(s, accuracy); }
 
 std::vector<LongComplex> BruteForceDft(const Frame& z) {
   const int size = static_cast<int>(z.size());
@@ -356,11 +352,10 @@ TEST(FftTest, At128PointsPosition64HoldsBin1AndEntriesFrom128OnAreLeftAlone) {
   }
 }
 
-// Cosines with 5 cycles per frame at phase 0.7; the radio group changes between
-// calls on one window, and Normal calls leave the last Fine PolarBuffer alone.
-TEST(FftTest, ReadsTheAccuracyAtEveryCall) {
+// Cosines with 5 cycles per frame at phase 0.7; the accuracy changes between
+// calls on one state, and Normal calls leave the last Fine PolarBuffer alone.
+TEST(FftTest, TakesTheAccuracyOfEveryCall) {
   auto s = StateForSize(10);
-  WindowControls w;
   const struct {
     int accuracy;
     double amplitude;
@@ -372,8 +367,7 @@ TEST(FftTest, ReadsTheAccuracyAtEveryCall) {
     Frame z(1024);
     for (int n = 0; n < 1024; ++n) z[n] = call.amplitude * std::cos(2 * kPi * 5 * n / 1024 + 0.7);
     LoadFrame(*s, z);
-    w.GenauRadioGroup.SetItemIndex(call.accuracy);
-    TransformFrame(*s, w);
+    TransformFrame(*s, call.accuracy);
     const double expected = call.accuracy == kFine
                                 ? call.amplitude
                                 : call.amplitude * (std::cos(0.7) + 0.33 * std::sin(0.7));

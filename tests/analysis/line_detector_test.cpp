@@ -8,6 +8,8 @@
 #include <random>
 #include <string>
 
+#include "display/display.h"
+
 namespace sonavel {
 namespace {
 
@@ -86,7 +88,13 @@ struct Fixture {
     for (auto& e : state->SpectrumBuffer) e = {value, value};
     return *this;
   }
-  void Run() { DetectLines(*state, window); }
+  // As the window runs it: its controls' settings in, its labels from the result.
+  void Run() {
+    const DetectorResult result = DetectLines(*state, WindowSettings(*state, window));
+    if (!state->DataLoaded) return;
+    window.LimLabel.SetCaption(LimitLabelText(result));
+    window.CFARLabel.SetCaption(CfarLabelText(result));
+  }
   const ComplexBuffer& Spectrum() const { return state->SpectrumBuffer; }
 };
 

@@ -75,10 +75,10 @@ TEST(RefreshAllocationTest, AWholeRefreshInEveryViewAllocatesNothing) {
   for (int mode : {2, 1, 3}) {
     s->GraphicMode = mode;
     s->HopUnits = Optimum(*s);
-    ToolButton3Click(*s, w, display);  // the first refresh may size what it keeps
+    RefreshWindow(*s, w, display);  // the first refresh may size what it keeps
     allocations = 0;
     counting = true;
-    ToolButton3Click(*s, w, display);
+    RefreshWindow(*s, w, display);
     counting = false;
     EXPECT_EQ(allocations, 0) << "view " << mode;
     EXPECT_GT(s->FrameIndex, 10) << "view " << mode;

@@ -6,40 +6,44 @@
 #include <vector>
 
 #include "analysis/fft.h"
+#include "display/display.h"
+#include "support/analysis_rig.h"
+#include "support/wav_builder.h"
 
 namespace sonavel {
 namespace {
 
-// Records what the refresh asks of the drawing and the speed label.
-class RecordingDisplay : public RefreshDisplay {
+// Records what the refresh reports: channel runs and frames.
+class RecordingObserver : public FrameObserver {
  public:
   struct Frame {
     int channel, index, tag, start;
   };
-  RecordingDisplay(AnalysisState& s, WindowControls& w) : s_(s), w_(w) {}
+  explicit RecordingObserver(AnalysisState& s) : s_(s) {}
 
-  void ClearBitmap() override { calls.push_back("clear"); }
-  void grafik() override {
-    frames.push_back({s_.CurrentChannel, s_.FrameIndex, s_.FrameTag, s_.ReadPos - 4 * s_.HopUnits});
-  }
-  void Speed() override {
-    calls.push_back("speed " + std::to_string(s_.CurrentChannel) + " markers " +
+  void ChannelStarted(int32_t channel) override {
+    calls.push_back("start " + std::to_string(channel) + " markers " +
                     std::to_string(s_.UpperMarkerX) + "," + std::to_string(s_.LowerMarkerX) +
-                    " label '" + w_.Label1.Caption() + "' frames " + std::to_string(frames.size()));
+                    " frames " + std::to_string(frames.size()));
   }
-  void ShowBitmap() override { calls.push_back("show"); }
+  void FrameAnalysed(const FrameReport& f) override {
+    EXPECT_EQ(f.channel, s_.CurrentChannel);
+    EXPECT_EQ(f.spectrum.data(), s_.SpectrumBuffer.data());
+    EXPECT_EQ(static_cast<int>(f.spectrum.size()), (s_.FftLast + 1) / 2);
+    frames.push_back({f.channel, f.frame_index, s_.FrameTag, f.first_sample});
+  }
+  void ChannelEnded(int32_t channel) override { calls.push_back("end " + std::to_string(channel)); }
 
   std::vector<std::string> calls;
   std::vector<Frame> frames;
 
  private:
   AnalysisState& s_;
-  WindowControls& w_;
 };
 
 class RefreshTest : public ::testing::Test {
  protected:
-  RefreshTest() : s_(NewAnalysisState()), display_(*s_, w_) {
+  RefreshTest() : s_(NewAnalysisState()), observer_(*s_) {
     s_->FftExponent = 10;
     FFTinit(*s_);
     s_->GraphicMode = 2;
@@ -63,9 +67,12 @@ class RefreshTest : public ::testing::Test {
     s_->TableStride = 1024 >> exponent;
   }
 
+  // The settings the state stands for, with the controls at their start values.
+  void Refresh() { sonavel::Refresh(*s_, WindowSettings(*s_, w_), observer_); }
+
   std::unique_ptr<AnalysisState> s_;
   WindowControls w_;
-  RecordingDisplay display_;
+  RecordingObserver observer_;
 };
 
 TEST_F(RefreshTest, CountsFramesFromTheRecordingLengthTheSizeAndTheAdvance) {
@@ -82,15 +89,15 @@ TEST_F(RefreshTest, CountsFramesFromTheRecordingLengthTheSizeAndTheAdvance) {
       {5000, 10, -1, 1, 2},      // a backward advance ends the run like the end of the data
   };
   for (const Case& c : cases) {
-    display_.frames.clear();
+    observer_.frames.clear();
     UseSize(c.exponent);
     Recording(c.samples, c.hop);
     s_->ChannelChoice = 0;
-    ToolButton3Click(*s_, w_, display_);
-    EXPECT_EQ(static_cast<int>(display_.frames.size()), c.frames) << c.samples << " / " << c.hop;
+    Refresh();
+    EXPECT_EQ(static_cast<int>(observer_.frames.size()), c.frames) << c.samples << " / " << c.hop;
     EXPECT_EQ(s_->FrameIndex, c.last_index) << c.samples << " / " << c.hop;
-    for (size_t k = 0; k < display_.frames.size(); ++k) {
-      const auto& f = display_.frames[k];
+    for (size_t k = 0; k < observer_.frames.size(); ++k) {
+      const auto& f = observer_.frames[k];
       ASSERT_EQ(f.index, static_cast<int>(k) + 1);
       ASSERT_EQ(f.tag, 50 * static_cast<int>(k));
       ASSERT_EQ(f.start, 1 + 4 * c.hop * static_cast<int>(k)) << "frame " << k;
@@ -103,47 +110,36 @@ TEST_F(RefreshTest, BothChannelsRunInTurnEachFromPositionOneAfterResettingTheMar
   s_->ChannelChoice = 2;
   s_->UpperMarkerX = 110;
   s_->LowerMarkerX = 90;
-  w_.Label1.SetCaption("Speed: 85.24 MPH");
-  w_.Gauge1.SetVisible(true);
-  ToolButton3Click(*s_, w_, display_);
+  Refresh();
 
-  ASSERT_EQ(display_.frames.size(), 46u);
-  EXPECT_EQ(display_.frames[22].channel, 0);
-  EXPECT_EQ(display_.frames[23].channel, 1);
-  EXPECT_EQ(display_.frames[23].index, 1);
-  EXPECT_EQ(display_.frames[23].tag, 0);
-  EXPECT_EQ(display_.frames[23].start, 1);
-  EXPECT_EQ(display_.calls,
-            (std::vector<std::string>{"clear", "speed 0 markers 0,0 label '' frames 0",
-                                      "speed 1 markers 0,0 label '' frames 23", "show"}));
+  ASSERT_EQ(observer_.frames.size(), 46u);
+  EXPECT_EQ(observer_.frames[22].channel, 0);
+  EXPECT_EQ(observer_.frames[23].channel, 1);
+  EXPECT_EQ(observer_.frames[23].index, 1);
+  EXPECT_EQ(observer_.frames[23].tag, 0);
+  EXPECT_EQ(observer_.frames[23].start, 1);
+  EXPECT_EQ(observer_.calls,
+            (std::vector<std::string>{"start 0 markers 0,0 frames 0", "end 0",
+                                      "start 1 markers 0,0 frames 23", "end 1"}));
   EXPECT_EQ(s_->CurrentChannel, 1);
-  EXPECT_FALSE(w_.Gauge1.Visible());
-  EXPECT_TRUE(w_.Image1.ShowHint());  // the 2D view
-  EXPECT_EQ(w_.Label1.Caption(), "");
 }
 
-TEST_F(RefreshTest, RunsTheChosenChannelOnlyAndSwitchesTheHintByView) {
+TEST_F(RefreshTest, RunsTheChosenChannelOnly) {
   Recording(10000, 100);
   struct Case {
     int choice, graphic_mode;
     std::vector<int> channels;
-    bool hint;
   };
-  const Case cases[] = {
-      {0, 2, {0}, true}, {1, 1, {1}, false}, {2, 3, {0, 1}, false}, {3, 2, {}, true}};
+  const Case cases[] = {{0, 2, {0}}, {1, 1, {1}}, {2, 3, {0, 1}}, {3, 2, {}}};
   for (const Case& c : cases) {
-    display_.frames.clear();
-    display_.calls.clear();
+    observer_.frames.clear();
     s_->ChannelChoice = c.choice;
     s_->GraphicMode = c.graphic_mode;
-    ToolButton3Click(*s_, w_, display_);
+    Refresh();
     std::vector<int> channels;
-    for (const auto& f : display_.frames)
+    for (const auto& f : observer_.frames)
       if (channels.empty() || channels.back() != f.channel) channels.push_back(f.channel);
     EXPECT_EQ(channels, c.channels) << "choice " << c.choice;
-    EXPECT_EQ(w_.Image1.ShowHint(), c.hint) << "choice " << c.choice;
-    EXPECT_EQ(display_.calls.front(), "clear");
-    EXPECT_EQ(display_.calls.back(), "show");
   }
 }
 
@@ -151,12 +147,46 @@ TEST_F(RefreshTest, DoesNothingWithoutAnOpenFile) {
   Recording(10000, 100);
   s_->FileValid = false;
   s_->UpperMarkerX = 5;
-  w_.Label1.SetCaption("Speed: ?");
-  ToolButton3Click(*s_, w_, display_);
-  EXPECT_TRUE(display_.calls.empty());
-  EXPECT_TRUE(display_.frames.empty());
+  Refresh();
+  EXPECT_TRUE(observer_.calls.empty());
+  EXPECT_TRUE(observer_.frames.empty());
   EXPECT_EQ(s_->UpperMarkerX, 5);
-  EXPECT_EQ(w_.Label1.Caption(), "Speed: ?");
+}
+
+// The window's refresh around the engine: it clears and shows the picture,
+// empties the speed label per channel, hides the gauge and offers the
+// pointer's hint in the 2D view only.
+TEST(WindowRefreshTest, ClearsShowsAndSetsTheLabelsGaugeAndHint) {
+  test::AnalysisRig rig;
+  rig.Load(test::ToneWav(2, 44100, 16, 10000));
+  struct Case {
+    int choice, graphic_mode;
+    bool hint;
+  };
+  for (const Case& c : {Case{2, 2, true}, Case{1, 1, false}, Case{0, 3, false}}) {
+    rig.state->ChannelChoice = c.choice;
+    rig.state->GraphicMode = c.graphic_mode;
+    rig.w.Label1.SetCaption("Speed: 85.24 MPH");
+    rig.w.LimLabel.SetCaption("");
+    rig.w.Gauge1.SetVisible(true);
+    rig.bitmap.SetPixel(600, 5, kBlack);
+    const int shown = rig.w.Image1.ShowCount();
+    rig.Refresh();
+    EXPECT_EQ(rig.w.Label1.Caption(), "") << c.choice;
+    EXPECT_EQ(rig.w.LimLabel.Caption().rfind("Limit : ", 0), 0u) << c.choice;
+    EXPECT_FALSE(rig.w.Gauge1.Visible()) << c.choice;
+    EXPECT_EQ(rig.w.Image1.ShowHint(), c.hint) << c.choice;
+    EXPECT_EQ(rig.bitmap.Pixel(600, 5), kWhite) << c.choice;  // cleared first
+    EXPECT_GT(rig.w.Image1.ShowCount(), shown) << c.choice;
+    EXPECT_EQ(rig.w.Image1.Picture(),
+              std::vector<uint32_t>(rig.bitmap.Pixels().begin(), rig.bitmap.Pixels().end()));
+  }
+  rig.state->FileValid = false;
+  rig.w.Label1.SetCaption("Speed: ?");
+  rig.state->UpperMarkerX = 5;
+  rig.Refresh();
+  EXPECT_EQ(rig.w.Label1.Caption(), "Speed: ?");
+  EXPECT_EQ(rig.state->UpperMarkerX, 5);
 }
 
 }  // namespace

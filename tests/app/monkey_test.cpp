@@ -77,7 +77,6 @@ class MonkeyTest : public ::testing::TestWithParam<const Edition*> {
     ASSERT_LE(s.SampleCount, kMaxSamples) << "step " << step;
     ASSERT_TRUE(s.ChannelChoice >= 0 && s.ChannelChoice <= 2) << "step " << step;
     ASSERT_TRUE(s.GraphicMode >= 1 && s.GraphicMode <= 3) << "step " << step;
-    ASSERT_EQ(state_->MainWindow, window_.get());
   }
 
   test::TempDir dir_{"sonavel-monkey"};

@@ -11,18 +11,21 @@ using namespace sonavel;
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static AnalysisState& state = *NewAnalysisState().release();
-  static WindowControls window;
+  // A mono file settles the channel choice at its first stored position.
+  struct Observer : LoadObserver {
+    void ChannelsKnown(bool) override {
+      if (state.SampleCount != 1) __builtin_trap();
+    }
+  };
+  static Observer observer;
   if (size == 0) return 0;
   const Edition& edition = (data[0] & 1) ? kGermanEdition : kEnglishEdition;
   state.GraphicMode = (data[0] >> 1) & 3;
   state.FftLast = 127;
   state.AutoHop = true;
-  window.KanalRadioGroup.OnClick = [] {
-    if (state.SampleCount < 0 || state.SampleCount > 1) __builtin_trap();
-  };
   SpanByteSource source(std::span<const uint8_t>(data + 1, size - 1));
   try {
-    ReadWavefile(state, window, edition, source);
+    ReadWavefile(state, edition, source, observer);
   } catch (const SonavelError&) {
   }
   if (state.SampleCount < 0 || state.SampleCount > kMaxSamples) __builtin_trap();

@@ -26,7 +26,6 @@ TEST(AnalysisStateTest, StartsZeroFilledExceptItsSevenInitialValues) {
   EXPECT_EQ(state->UpperMarkerX, 0);
   EXPECT_EQ(state->LowerMarkerX, 0);
   EXPECT_EQ(state->WavFile, nullptr);
-  EXPECT_EQ(state->MainWindow, nullptr);
 
   const uint8_t* samples = &state->Samples[0][0];
   EXPECT_TRUE(

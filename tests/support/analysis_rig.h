@@ -5,6 +5,7 @@
 
 #include "analysis/fft.h"
 #include "analysis/refresh.h"
+#include "app/window_load.h"
 #include "display/display.h"
 #include "support/fake_platform.h"
 #include "wav/wav_reader.h"
@@ -26,9 +27,10 @@ struct AnalysisRig {
 
   void Load(const std::vector<uint8_t>& wav) {
     SpanByteSource source(wav);
-    ReadWavefile(*state, w, edition, source);
+    WindowLoadObserver observer(w);
+    ReadWavefile(*state, edition, source, observer);
   }
-  void Refresh() { ToolButton3Click(*state, w, display); }
+  void Refresh() { RefreshWindow(*state, w, display); }
 
   const Edition& edition;
   std::unique_ptr<AnalysisState> state = NewAnalysisState();

@@ -10,6 +10,7 @@
 #include <iterator>
 #include <optional>
 
+#include "app/window_load.h"
 #include "controls/errors.h"
 #include "wav/sample_format.h"
 #include "wav/wav_reader.h"
@@ -66,7 +67,8 @@ class WavCorpusTest : public ::testing::Test {
                                   const Edition& edition = kEnglishEdition) {
     SpanByteSource source(bytes);
     try {
-      ReadWavefile(*s_, w_, edition, source);
+      WindowLoadObserver observer(w_);
+      ReadWavefile(*s_, edition, source, observer);
     } catch (const SonavelError& e) {
       return e.what();
     }

@@ -9,6 +9,7 @@
 #include <fstream>
 #include <optional>
 
+#include "app/window_load.h"
 #include "controls/errors.h"
 #include "support/temp_dir.h"
 #include "support/wav_builder.h"
@@ -39,7 +40,8 @@ class WavReaderTest : public ::testing::Test {
                                   const Edition& edition = kEnglishEdition) {
     SpanByteSource source(bytes);
     try {
-      ReadWavefile(*state_, window_, edition, source);
+      WindowLoadObserver observer(window_);
+      ReadWavefile(*state_, edition, source, observer);
     } catch (const SonavelError& e) {
       return e.what();
     }
@@ -380,6 +382,7 @@ class WavFileTest : public WavReaderTest {
 
   test::TempDir temp_{"sonavel-wav-test"};
   const std::filesystem::path& dir_ = temp_.Path();
+  WindowLoadObserver observer_{window_};
 };
 
 TEST_F(WavFileTest, TheOpenTestTellsWhetherAFileCanBeOpened) {
@@ -403,7 +406,7 @@ TEST_F(WavFileTest, ReadsFromDiskAcrossBlockBoundariesLikeFromMemory) {
   std::fill_n(&state_->Samples[0][0], 2 * 700001, 0);
 
   state_->FileName = Write("stereo24.wav", bytes);
-  OpenWavefile(*state_, window_, kEnglishEdition);
+  OpenWavefile(*state_, kEnglishEdition, observer_);
   EXPECT_EQ(state_->SampleCount, 100001);
   EXPECT_TRUE(std::equal(left.begin(), left.end(), state_->Samples[0] + 1));
   EXPECT_TRUE(std::equal(right.begin(), right.end(), state_->Samples[1] + 1));
@@ -414,7 +417,7 @@ TEST_F(WavFileTest, ReadsFromDiskAcrossBlockBoundariesLikeFromMemory) {
 TEST_F(WavFileTest, ClosesTheFileAndReportsErrorsOfAFileThatVanishedOrEndsEarly) {
   state_->FileName = (dir_ / "gone.wav").string();
   try {
-    OpenWavefile(*state_, window_, kEnglishEdition);
+    OpenWavefile(*state_, kEnglishEdition, observer_);
     ADD_FAILURE() << "a missing file must not load";
   } catch (const SonavelError& e) {
     EXPECT_STREQ(e.what(), "No such file or directory");
@@ -425,7 +428,7 @@ TEST_F(WavFileTest, ClosesTheFileAndReportsErrorsOfAFileThatVanishedOrEndsEarly)
   bytes.pop_back();
   state_->FileName = Write("short.wav", bytes);
   try {
-    OpenWavefile(*state_, window_, kGermanEdition);
+    OpenWavefile(*state_, kGermanEdition, observer_);
     ADD_FAILURE() << "a cut file must not load";
   } catch (const SonavelError& e) {
     EXPECT_STREQ(e.what(), "Versuch hinter dem Dateiende zu lesen");

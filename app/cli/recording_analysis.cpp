@@ -1,0 +1,86 @@
+#include "app/cli/recording_analysis.h"
+
+#include "analysis/fft.h"
+#include "analysis/refresh.h"
+#include "controls/edition.h"
+#include "controls/errors.h"
+#include "wav/wav_reader.h"
+
+namespace sonavel::cli {
+namespace {
+
+constexpr const char* kLoadError = "!! file load ERROR !!";
+
+// Draws each frame, then lets another observer see it.
+class DrawingObserver : public FrameObserver {
+ public:
+  DrawingObserver(SpectrogramRenderer& renderer, FrameObserver* next)
+      : renderer_(renderer), next_(next) {}
+  void ChannelStarted(int32_t channel) override {
+    if (next_) next_->ChannelStarted(channel);
+  }
+  void FrameAnalysed(const FrameReport& frame) override {
+    renderer_.grafik(frame.settings->phase_colours);
+    if (next_) next_->FrameAnalysed(frame);
+  }
+  void ChannelEnded(int32_t channel) override {
+    if (next_) next_->ChannelEnded(channel);
+  }
+
+ private:
+  SpectrogramRenderer& renderer_;
+  FrameObserver* next_;
+};
+
+class NoObserver : public FrameObserver {
+ public:
+  void FrameAnalysed(const FrameReport&) override {}
+};
+
+}  // namespace
+
+RecordingAnalysis::RecordingAnalysis(const GlyphSet& font, int width, int height)
+    : state_(NewAnalysisState()), bitmap_(font, width, height) {
+  AnalysisState& s = *state_;
+  // The window's geometry for a drawing of this size.
+  s.XScale = static_cast<double>(width - s.XOrigin) / (615 - s.XOrigin);
+  s.Baseline = height - 21;
+  s.YScale = s.Baseline / 250.0;
+  // What the window's start-up sets.
+  s.GraphicMode = 2;
+  s.AutoHop = true;
+  s.DetectorOn = true;
+  s.FftExponent = 10;
+  FFTinit(s);
+}
+
+std::optional<std::string> RecordingAnalysis::Load(const std::string& path) {
+  AnalysisState& s = *state_;
+  s.FileName = path;
+  if (auto problem = WavOpenProblem(path)) return std::string(kLoadError) + " (" + *problem + ")";
+  s.FileValid = true;
+  LoadObserver quiet;
+  try {
+    loaded_ = OpenWavefile(s, kEnglishEdition, quiet);
+  } catch (const SonavelError& e) {
+    return ErrorBoxText(e.what());
+  }
+  return std::nullopt;
+}
+
+void RecordingAnalysis::Render(AnalysisSettings settings, FrameObserver* observer) {
+  AnalysisState& s = *state_;
+  // The frame advance for this view and FFT size, as the window reckons it.
+  ApplySettings(s, settings);
+  settings.hop_units = Optimum(s, settings.graphic_mode);
+  if (settings.adaptive_detector) {
+    NoObserver settle;
+    Refresh(s, settings, settle);
+  }
+  bitmap_.FillWhite();
+  SpectrogramRenderer renderer(s, bitmap_, sink_, kEnglishEdition);
+  DrawingObserver drawing(renderer, observer);
+  Refresh(s, settings, drawing);
+}
+
+}  // namespace sonavel::cli

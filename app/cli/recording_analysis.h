@@ -1,0 +1,45 @@
+#pragma once
+
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "analysis/analysis_settings.h"
+#include "analysis/frame_observer.h"
+#include "controls/glyphs.h"
+#include "controls/offscreen_bitmap.h"
+#include "display/renderer.h"
+#include "state/analysis_state.h"
+#include "wav/load_result.h"
+
+namespace sonavel::cli {
+
+// One recording analysed and drawn by the engine as the window does, without
+// a window: the state as start-up leaves it, a drawing of the given size.
+class RecordingAnalysis {
+ public:
+  RecordingAnalysis(const GlyphSet& font, int width, int height);
+
+  // Opens and reads the file; the message for the user when it cannot be read:
+  // the window's status text and the reason, or the error box's text.
+  std::optional<std::string> Load(const std::string& path);
+  const LoadResult& Loaded() const { return loaded_; }
+
+  // Analyses and draws the recording. The window refreshes once when it opens
+  // a file and once more 250 ms later, and its adaptive line detector carries
+  // its limit from one refresh to the next: so here, the drawn refresh follows
+  // one that only settles the detector. `observer` sees the drawn refresh's
+  // frames after they are drawn.
+  void Render(AnalysisSettings settings, FrameObserver* observer = nullptr);
+
+  AnalysisState& State() { return *state_; }
+  const OffscreenBitmap& Bitmap() const { return bitmap_; }
+
+ private:
+  std::unique_ptr<AnalysisState> state_;
+  OffscreenBitmap bitmap_;
+  PictureSink sink_;
+  LoadResult loaded_;
+};
+
+}  // namespace sonavel::cli

@@ -1,0 +1,197 @@
+#include "wav/riff_walk.h"
+
+#include <algorithm>
+#include <array>
+#include <cstdio>
+
+#include "controls/errors.h"
+#include "wav/wav_reader.h"
+
+namespace sonavel {
+namespace {
+
+// The sub-format GUID of an extensible fmt chunk: the format tag in its first
+// two bytes, then this fixed tail.
+constexpr std::array<uint8_t, 14> kSubFormatTail = {0x00, 0x00, 0x00, 0x00, 0x10, 0x00, 0x80,
+                                                    0x00, 0x00, 0xAA, 0x00, 0x38, 0x9B, 0x71};
+// Offset of the GUID within the fmt chunk's bytes after the first 16.
+constexpr size_t kSubFormatOffset = 8;
+constexpr size_t kFmtExtraKept = kSubFormatOffset + 16;
+
+std::string Hex4(uint16_t value) {
+  char text[8];
+  std::snprintf(text, sizeof text, "0x%04X", value);
+  return text;
+}
+
+// A chunk id as text a user can read: unprintable bytes become '?'.
+std::string Printable(const std::string& id) {
+  std::string text = id;
+  for (char& c : text)
+    if (c < ' ' || c > '~') c = '?';
+  return text;
+}
+
+class RiffWalk {
+ public:
+  RiffWalk(AnalysisState& s, const Edition& ed, ByteSource& src, LoadObserver& observer)
+      : s_(s), ed_(ed), src_(src), observer_(observer) {}
+
+  WavLayout Walk();
+
+ private:
+  // One read step of n bytes; its bytes, or the end-of-file error.
+  const uint8_t* Step(size_t n) {
+    const uint8_t* bytes = src_.Take(n);
+    if (bytes == nullptr) throw SonavelError(ed_.ReadBeyondEnd);
+    return bytes;
+  }
+  void SkipBytes(int64_t n) {
+    if (n > 0 && !src_.Skip(static_cast<uint64_t>(n))) throw SonavelError(ed_.ReadBeyondEnd);
+  }
+  // A chunk of odd length is followed by a pad byte, which belongs to it.
+  void SkipChunk(int32_t length) {
+    if (length > 0) SkipBytes(int64_t{length} + (length & 1));
+  }
+  int32_t ReadDWord();
+  void ReadChunkId(std::string& id) { id.assign(reinterpret_cast<const char*>(Step(4)), 4); }
+  void ReadChunkHeader(std::string& id, int32_t& length) {
+    ReadChunkId(id);
+    length = ReadDWord();
+  }
+  void CheckContainer();
+  void FindFmtChunk();
+  void SkipFmtRest();
+  SampleFormat CheckedFormat();
+  [[noreturn]] void Refuse(const std::string& what) const {
+    throw SonavelError(ed_.UnsupportedFormat + ": " + what);
+  }
+
+  AnalysisState& s_;
+  const Edition& ed_;
+  ByteSource& src_;
+  LoadObserver& observer_;
+
+  uint16_t format_tag_ = 0;
+  uint16_t channel_count_ = 0;
+  uint16_t block_align_ = 0;
+  uint16_t bits_per_sample_ = 0;
+  std::array<uint8_t, kFmtExtraKept> fmt_extra_{};
+  size_t fmt_extra_size_ = 0;
+};
+
+int32_t RiffWalk::ReadDWord() {
+  const uint8_t* b = Step(4);
+  if (ed_.DWordOverflowIsError && b[3] > 127) throw SonavelError(ed_.IntegerOverflow);
+  return static_cast<int32_t>(b[0] | b[1] << 8 | b[2] << 16 | uint32_t{b[3]} << 24);
+}
+
+// Files that are not little-endian RIFF WAVE files are named for what they
+// are before any of their numbers is read as a WAV header's.
+void RiffWalk::CheckContainer() {
+  ReadChunkId(s_.ChunkId);
+  if (s_.ChunkId == "RF64") Refuse(ed_.Rf64Container);
+  if (s_.ChunkId == "RIFX") Refuse(ed_.RifxContainer);
+  if (s_.ChunkId != "RIFF") throw SonavelError(ed_.NotAWavFile);
+  s_.ChunkSize = ReadDWord();
+  std::string form(reinterpret_cast<const char*>(Step(4)), 4);
+  if (form != "WAVE") throw SonavelError(ed_.NotAWavFile + " (RIFF '" + Printable(form) + "')");
+}
+
+// Some recorders put a JUNK, bext or LIST chunk before the format chunk.
+void RiffWalk::FindFmtChunk() {
+  for (;;) {
+    ReadChunkHeader(s_.ChunkId, s_.FmtSize);
+    if (s_.ChunkId == "fmt ") return;
+    if (s_.ChunkId == "data") Refuse(ed_.NoFmtChunk);
+    SkipChunk(s_.FmtSize);
+  }
+}
+
+// The fmt chunk's bytes after its first 16: kept as far as an extensible
+// format needs them, then dropped with the chunk's pad byte.
+void RiffWalk::SkipFmtRest() {
+  int64_t rest = int64_t{s_.FmtSize} - 16;
+  if (rest <= 0) return;
+  fmt_extra_size_ = static_cast<size_t>(std::min<int64_t>(rest, kFmtExtraKept));
+  for (size_t i = 0; i < fmt_extra_size_; ++i) fmt_extra_[i] = Step(1)[0];
+  SkipBytes(rest - static_cast<int64_t>(fmt_extra_size_) + (s_.FmtSize & 1));
+}
+
+SampleFormat RiffWalk::CheckedFormat() {
+  uint16_t tag = format_tag_;
+  if (tag == kTagExtensible && fmt_extra_size_ == kFmtExtraKept &&
+      std::equal(kSubFormatTail.begin(), kSubFormatTail.end(),
+                 fmt_extra_.begin() + kSubFormatOffset + 2)) {
+    tag =
+        static_cast<uint16_t>(fmt_extra_[kSubFormatOffset] | fmt_extra_[kSubFormatOffset + 1] << 8);
+  }
+  if (tag != kTagPcm && tag != kTagFloat) {
+    std::string name = FormatTagName(tag);
+    Refuse(ed_.FormatTagWord + " " + Hex4(tag) + (name.empty() ? "" : " (" + name + ")"));
+  }
+  std::optional<SampleFormat> format = SampleFormatOf(tag, bits_per_sample_);
+  if (!format) {
+    Refuse(std::to_string(bits_per_sample_) + " " + ed_.BitsPerSampleWord + " (" +
+           ed_.FormatTagWord + " " + Hex4(tag) + ")");
+  }
+  format_tag_ = tag;
+  return *format;
+}
+
+WavLayout RiffWalk::Walk() {
+  CheckContainer();
+  FindFmtChunk();
+
+  const uint8_t* b = Step(4);
+  format_tag_ = static_cast<uint16_t>(b[0] | b[1] << 8);
+  channel_count_ = static_cast<uint16_t>(b[2] | b[3] << 8);
+  s_.Channels = b[2];
+
+  s_.SampleRate = ReadDWord();
+  observer_.StatusText(1, std::to_string(s_.SampleRate) + " Hz Samplerate");
+  ReadDWord();  // byte rate
+
+  b = Step(4);
+  s_.BlockAlign = b[0];
+  block_align_ = static_cast<uint16_t>(b[0] | b[1] << 8);
+  s_.BitsPerSample = b[2];
+  bits_per_sample_ = static_cast<uint16_t>(b[2] | b[3] << 8);
+
+  SkipFmtRest();
+  WavLayout layout;
+  layout.format = CheckedFormat();
+  layout.channels = channel_count_;
+  layout.format_name = std::string(format_tag_ == kTagFloat ? "IEEE float " : "PCM ") +
+                       std::to_string(bits_per_sample_) + "-bit";
+
+  // Walk the chunks up to "data".
+  for (;;) {
+    ReadChunkHeader(s_.ChunkId, s_.ChunkSize);
+    if (s_.ChunkId == "data") break;
+    SkipChunk(s_.ChunkSize);
+  }
+
+  s_.DataSize = s_.ChunkSize;
+  if (s_.BlockAlign == 0) throw SonavelError(ed_.ZeroBlockAlign);
+  s_.FrameTotal = s_.DataSize / s_.BlockAlign;
+  observer_.StatusText(2, std::to_string(s_.FrameTotal) + " Samples");
+  if (s_.SampleRate == 0) throw SonavelError(ed_.ZeroSampleRate);
+  observer_.StatusText(3, DurationText(s_.FrameTotal, s_.SampleRate));
+
+  // Frames lie BlockAlign bytes apart where it holds every channel's sample
+  // (24-bit samples in 4-byte containers, say); a channel count below 2
+  // reads as one channel.
+  const size_t packed = std::max<size_t>(channel_count_, 1) * layout.format.bytes;
+  layout.frame_bytes = std::max<size_t>(packed, block_align_);
+  return layout;
+}
+
+}  // namespace
+
+WavLayout WalkRiff(AnalysisState& s, const Edition& edition, ByteSource& source,
+                   LoadObserver& observer) {
+  return RiffWalk(s, edition, source, observer).Walk();
+}
+
+}  // namespace sonavel

@@ -1,0 +1,30 @@
+#pragma once
+
+#include <cstddef>
+#include <string>
+
+#include "controls/edition.h"
+#include "state/analysis_state.h"
+#include "wav/byte_source.h"
+#include "wav/load_result.h"
+#include "wav/sample_format.h"
+
+namespace sonavel {
+
+// Where a WAV file's samples lie and how to reduce them.
+struct WavLayout {
+  SampleFormat format;
+  int channels = 0;        // as the header says
+  size_t frame_bytes = 0;  // from one frame's first byte to the next one's
+  std::string format_name;
+};
+
+// Walks the RIFF chunks of a WAV file up to its sample data: fills the
+// header fields of the state (ChunkId to FrameTotal), tells the observer the
+// status texts of panels 1 to 3, and leaves the source at the first sample
+// byte. Throws SonavelError for a file that ends early, is no WAV file, or
+// holds samples the store cannot take; what was found until then stays.
+WavLayout WalkRiff(AnalysisState& s, const Edition& edition, ByteSource& source,
+                   LoadObserver& observer);
+
+}  // namespace sonavel
