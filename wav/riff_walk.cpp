@@ -179,11 +179,14 @@ WavLayout RiffWalk::Walk() {
   if (s_.SampleRate == 0) throw SonavelError(ed_.ZeroSampleRate);
   observer_.StatusText(3, DurationText(s_.FrameTotal, s_.SampleRate));
 
-  // Frames lie BlockAlign bytes apart where it holds every channel's sample
-  // (24-bit samples in 4-byte containers, say); a channel count below 2
-  // reads as one channel.
-  const size_t packed = std::max<size_t>(channel_count_, 1) * layout.format.bytes;
-  layout.frame_bytes = std::max<size_t>(packed, block_align_);
+  // Frames lie BlockAlign bytes apart where it holds every channel's sample,
+  // and each sample then has an equal share of the frame: 24-bit samples in
+  // 4-byte containers, say, with the value in the low three bytes. A channel
+  // count below 2 reads as one channel.
+  const size_t channels = std::max<size_t>(channel_count_, 1);
+  const size_t sample_bytes = static_cast<size_t>(layout.format.bytes);
+  layout.frame_bytes = std::max<size_t>(channels * sample_bytes, block_align_);
+  layout.channel_bytes = std::max<size_t>(sample_bytes, layout.frame_bytes / channels);
   return layout;
 }
 

@@ -15,7 +15,8 @@ namespace sonavel {
 struct WavLayout {
   SampleFormat format;
   int channels = 0;        // as the header says
-  size_t frame_bytes = 0;  // from one frame's first byte to the next one's
+  size_t frame_bytes = 0;    // from one frame's first byte to the next one's
+  size_t channel_bytes = 0;  // from channel 0's sample to channel 1's
   std::string format_name;
 };
 

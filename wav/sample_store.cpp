@@ -36,9 +36,9 @@ void SampleStoreWriter::Put(int32_t count, Reduce reduce) {
 }
 
 void SampleStoreWriter::PutEncoded(const uint8_t* frames, int32_t count, size_t frame_bytes,
-                                   SampleFormat format) {
+                                   size_t channel_bytes, SampleFormat format) {
   Put(count, [&](int32_t i, int channel) {
-    return ReduceSample(frames + static_cast<size_t>(i) * frame_bytes + channel * format.bytes,
+    return ReduceSample(frames + static_cast<size_t>(i) * frame_bytes + channel * channel_bytes,
                         format);
   });
 }

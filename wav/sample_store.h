@@ -21,8 +21,9 @@ class SampleStoreWriter {
   int32_t Wanted() const { return wanted_ - stored_; }
 
   // Stores up to `count` frames that lie `frame_bytes` apart: channel 0's
-  // sample at the frame's first byte, channel 1's right after it.
-  void PutEncoded(const uint8_t* frames, int32_t count, size_t frame_bytes, SampleFormat format);
+  // sample at the frame's first byte, channel 1's `channel_bytes` after it.
+  void PutEncoded(const uint8_t* frames, int32_t count, size_t frame_bytes, size_t channel_bytes,
+                  SampleFormat format);
   // Stores up to `count` frames of `channels` interleaved float samples each.
   void PutFloat(const float* samples, int32_t count, int channels);
 

@@ -42,25 +42,32 @@ void ReadSamples(AnalysisState& s, const Edition& ed, ByteSource& src, const Wav
     if (bytes == nullptr) throw SonavelError(ed.ReadBeyondEnd);
     return bytes;
   };
-  const size_t kept_bytes = (stereo ? 2 : 1) * static_cast<size_t>(format.bytes);
   while (store.Wanted() > 0) {
     // Whole frames already in the buffer are stored in one sweep.
     std::span<const uint8_t> ready = src.Buffered();
     const int32_t frames =
         static_cast<int32_t>(std::min<size_t>(ready.size() / layout.frame_bytes, store.Wanted()));
     if (frames > 0) {
-      store.PutEncoded(ready.data(), frames, layout.frame_bytes, format);
+      store.PutEncoded(ready.data(), frames, layout.frame_bytes, layout.channel_bytes, format);
       src.Advance(static_cast<size_t>(frames) * layout.frame_bytes);
       continue;
     }
     // One read step per sample: a frame split across blocks, or one cut off
     // by the end of the file.
+    auto skip = [&](size_t n) {
+      if (n > 0 && !src.Skip(n)) throw SonavelError(ed.ReadBeyondEnd);
+    };
+    const size_t bytes = static_cast<size_t>(format.bytes);
     uint8_t frame[2 * 8];
-    std::memcpy(frame, step(format.bytes), format.bytes);
-    if (stereo) std::memcpy(frame + format.bytes, step(format.bytes), format.bytes);
-    const int64_t rest = static_cast<int64_t>(layout.frame_bytes - kept_bytes);
-    if (rest > 0 && !src.Skip(static_cast<uint64_t>(rest))) throw SonavelError(ed.ReadBeyondEnd);
-    store.PutEncoded(frame, 1, kept_bytes, format);
+    std::memcpy(frame, step(bytes), bytes);
+    size_t taken = bytes;
+    if (stereo) {
+      skip(layout.channel_bytes - bytes);
+      std::memcpy(frame + bytes, step(bytes), bytes);
+      taken = layout.channel_bytes + bytes;
+    }
+    skip(layout.frame_bytes - taken);
+    store.PutEncoded(frame, 1, bytes, bytes, format);
   }
 }
 

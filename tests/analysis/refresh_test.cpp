@@ -189,5 +189,20 @@ TEST(WindowRefreshTest, ClearsShowsAndSetsTheLabelsGaugeAndHint) {
   EXPECT_EQ(rig.state->UpperMarkerX, 5);
 }
 
+// A minute at 48 kHz is more than the store holds: its first 700000 frames
+// are analysed as a recording of that length is, about 200 frames in 2D.
+TEST(WindowRefreshTest, ALongRecordingFillsThePictureFromTheFramesStored) {
+  test::AnalysisRig rig;
+  auto wav = test::ToneWav(1, 48000, 8, 700000);
+  const uint32_t announced = 60 * 48000;  // the data chunk's length, one byte a frame
+  for (int i = 0; i < 4; ++i) wav[40 + i] = static_cast<uint8_t>(announced >> (8 * i));
+  rig.Load(wav);
+  ASSERT_EQ(rig.state->FrameTotal, 2880000);
+  ASSERT_EQ(rig.state->SampleCount, 700000);
+  rig.Refresh();
+  EXPECT_EQ(rig.state->HopUnits, (700000 - 1023) / 800);
+  EXPECT_GE(rig.state->FrameIndex, 200);
+}
+
 }  // namespace
 }  // namespace sonavel

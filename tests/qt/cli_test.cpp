@@ -87,6 +87,8 @@ std::vector<uint32_t> WindowPicture(const std::string& path, const WindowSetting
   }
   window.Guarded([&] { w.GrafikRadio.SetItemIndex(o.view - 1); });
   if (path_on_command_line) window.Guarded([&] { window.ToolButton3Click(); });
+  // The refresh that the settings' delayed changes started.
+  window.Guarded([&] { window.Timer1Timer(); });
   EXPECT_TRUE(platform.errors.empty());
   const auto pixels = window.Bitmap().Pixels();
   return {pixels.begin(), pixels.end()};
@@ -147,6 +149,38 @@ TEST_F(CliTest, RendersThePictureOfTheWindowPixelForPixel) {
         500)
         << c.options;
   }
+}
+
+// The window refreshes once when it opens the file named at start-up and
+// again when the timer of its first resize runs out; its adaptive line
+// detector carries its limit from one refresh to the next, so the second
+// picture can differ from the first. The command line draws the second.
+TEST_F(CliTest, DrawsWhatTheWindowShowsAfterItsStartUp) {
+  flyby::FlybyOptions fast;  // a close, fast pass, whose first refresh settles differently
+  fast.speed_kmh = 250;
+  fast.distance_m = 10;
+  const std::string pass = Write("fast.wav", flyby::FlybyWav(fast));
+
+  auto state = NewAnalysisState();
+  test::FakePlatform platform;
+  LabelFont glyphs;
+  TSonavel window(*state, platform, kEnglishEdition, glyphs);
+  auto picture = [&] {
+    const auto pixels = window.Bitmap().Pixels();
+    return std::vector<uint32_t>(pixels.begin(), pixels.end());
+  };
+  window.Guarded([&] { window.FormCreate({pass}); });
+  const std::vector<uint32_t> on_opening = picture();
+  window.Guarded([&] { window.FormResize(); });
+  window.Guarded([&] { window.Timer1Timer(); });
+  ASSERT_TRUE(platform.errors.empty());
+  const std::vector<uint32_t> after_start_up = picture();
+  ASSERT_NE(on_opening, after_start_up);
+
+  const fs::path png = dir_.Path() / "fast.png";
+  const CliRun run = Cli("render " + pass + " -o " + png.string());
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_TRUE(PngPicture(png) == after_start_up);
 }
 
 TEST_F(CliTest, WritesTheSpectraOfTheDemoWithItsToneLines) {

@@ -1,6 +1,7 @@
 #include "wav/wav_reader.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <climits>
@@ -260,6 +261,76 @@ TEST_F(WavReaderTest, RefusesWhatItCannotReadWithAClearMessage) {
   }
 }
 
+// Layouts that recorders write and that used to be misread or refused.
+TEST_F(WavReaderTest, ReadsContainersChunksBeforeFmtAndStepsFramesByTheBlockAlign) {
+  // 24-bit stereo samples in 4-byte containers: the value in the low three
+  // bytes, a fourth byte of 0x55 that belongs to no sample.
+  std::vector<uint8_t> containers;
+  const uint8_t left_top[] = {0x10, 0x20, 0x30}, right_top[] = {0xF0, 0xE0, 0xD0};
+  for (int i = 0; i < 3; ++i)
+    for (uint8_t top : {left_top[i], right_top[i]})
+      containers.insert(containers.end(), {0x01, 0x02, top, 0x55});
+  auto junk_first = [](std::vector<uint8_t> chunk) {
+    auto bytes = WavBuilder().Raw(chunk).Pcm(2, 8000, 16).Data(Int16Samples({256, -512})).Bytes();
+    return bytes;
+  };
+  std::vector<uint8_t> junk = {'J', 'U', 'N', 'K', 5, 0, 0, 0, 9, 9, 9, 9, 9, 0};  // padded
+  std::vector<uint8_t> list = {'L', 'I', 'S', 'T', 4, 0, 0, 0, 'I', 'N', 'F', 'O'};
+  struct Case {
+    const char* what;
+    std::vector<uint8_t> bytes;
+    int32_t frames;
+    std::vector<uint8_t> left, right;
+  };
+  const Case cases[] = {
+      {"24 bits in 4-byte containers", WavBuilder().Fmt(1, 2, 48000, 24, 8).Data(containers).Bytes(),
+       3, {0x90, 0xA0, 0xB0}, {0x70, 0x60, 0x50}},
+      {"JUNK chunk before fmt", junk_first(junk), 1, {129}, {126}},
+      {"LIST chunk before fmt", junk_first(list), 1, {129}, {126}},
+  };
+  for (const Case& c : cases) {
+    ASSERT_EQ(Load(c.bytes), std::nullopt) << c.what;
+    EXPECT_EQ(state_->SampleCount, c.frames) << c.what;
+    for (size_t p = 0; p < c.left.size(); ++p) {
+      EXPECT_EQ(Left(static_cast<int>(p) + 1), c.left[p]) << c.what << " position " << p + 1;
+      EXPECT_EQ(Right(static_cast<int>(p) + 1), c.right[p]) << c.what << " position " << p + 1;
+    }
+  }
+}
+
+TEST_F(WavReaderTest, NamesFilesThatAreNoLittleEndianWavFile) {
+  const auto good = WavBuilder().Pcm(1, 8000, 16).Data(Int16Samples({1, 2})).Bytes();
+  auto with = [&](size_t at, const char* four) {
+    auto bytes = good;
+    std::copy(four, four + 4, bytes.begin() + at);
+    return bytes;
+  };
+  const std::string text = "Recorded at the field on Sunday, pass 3\n";
+  struct Case {
+    const char* what;
+    std::vector<uint8_t> bytes;
+    const Edition& edition;
+    const char* message;
+  };
+  const Case cases[] = {
+      {"RF64", with(0, "RF64"), kEnglishEdition,
+       "Unsupported WAV format: RF64 (a WAV file of more than 4 GB)"},
+      {"RIFX", with(0, "RIFX"), kEnglishEdition,
+       "Unsupported WAV format: RIFX (a WAV file with big-endian numbers)"},
+      {"text", std::vector<uint8_t>(text.begin(), text.end()), kEnglishEdition, "Not a WAV file"},
+      {"text, German", std::vector<uint8_t>(text.begin(), text.end()), kGermanEdition,
+       "Keine WAV-Datei"},
+      {"AVI", with(8, "AVI "), kEnglishEdition, "Not a WAV file (RIFF 'AVI ')"},
+      {"data before fmt", with(12, "data"), kEnglishEdition,
+       "Unsupported WAV format: no fmt chunk before the sound data"},
+      {"cut in the id", {'R', 'I'}, kEnglishEdition, "Read beyond end of file"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(Load(c.bytes, c.edition), c.message) << c.what;
+    EXPECT_EQ(state_->SampleCount, 0) << c.what;
+  }
+}
+
 TEST_F(WavReaderTest, AFileCutInsideTheDataShowsItsHeaderAndCountsWhatWasStored) {
   auto bytes =
       WavBuilder().Pcm(2, 44100, 16).Data(Int16Samples({100, 200, 300, 400, 500, 600})).Bytes();
@@ -357,6 +428,11 @@ TEST(OptimumTest, DividesTheUsableFramesByTheViewsDivisorTruncatingTowardZero) {
       {-1, 1023, 2, -1},
       {INT32_MIN, 1023, 3, -10737423},
       {INT32_MIN, 1023, 7, -2684354},
+      // Longer than the store: reckoned over the 700000 frames stored.
+      {700001, 1023, 2, 873},
+      {2880000, 1023, 2, 873},  // 60 s at 48 kHz
+      {158760000, 1023, 1, 1747},  // an hour at 44.1 kHz
+      {2880000, 127, 3, 3499},
   };
   auto state = NewAnalysisState();
   for (const Case& c : cases) {
@@ -385,11 +461,33 @@ class WavFileTest : public WavReaderTest {
   WindowLoadObserver observer_{window_};
 };
 
-TEST_F(WavFileTest, TheOpenTestTellsWhetherAFileCanBeOpened) {
-  EXPECT_TRUE(WavFileOpens(Write("any.bin", {1, 2, 3})));
-  EXPECT_FALSE(WavFileOpens((dir_ / "missing.wav").string()));
-  EXPECT_FALSE(WavFileOpens(dir_.string()));  // a folder is no sound file
-  EXPECT_FALSE(WavFileOpens(""));
+TEST_F(WavFileTest, TheOpenTestTellsWhetherAndWhyAFileCannotBeOpened) {
+  const std::string fifo = (dir_ / "pipe.wav").string();
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  struct Case {
+    std::string path;
+    std::optional<std::string> problem;
+  };
+  const Case cases[] = {
+      {Write("any.bin", {1, 2, 3}), std::nullopt},
+      {(dir_ / "missing.wav").string(), "No such file or directory"},
+      {dir_.string(), "Is a directory"},  // a folder opens for reading, but holds no sound
+      {"", "No such file or directory"},
+      {fifo, "not a regular file"},  // refused at once: nothing writes to it
+      {"/dev/zero", "not a regular file"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(WavOpenProblem(c.path), c.problem) << c.path;
+    EXPECT_EQ(WavFileOpens(c.path), !c.problem) << c.path;
+  }
+  // The load itself does not wait for a writer either.
+  state_->FileName = fifo;
+  try {
+    OpenWavefile(*state_, kEnglishEdition, observer_);
+    ADD_FAILURE() << "a FIFO must not load";
+  } catch (const SonavelError& e) {
+    EXPECT_STREQ(e.what(), "not a regular file");
+  }
 }
 
 TEST_F(WavFileTest, ReadsFromDiskAcrossBlockBoundariesLikeFromMemory) {
