@@ -16,7 +16,9 @@ void ApplySettings(AnalysisState& s, const AnalysisSettings& settings) {
   s.HopUnits = settings.hop_units;
 }
 
-void AnalyseChannel(AnalysisState& s, const AnalysisSettings& settings, FrameObserver& observer) {
+void AnalyseChannel(AnalysisState& s, const AnalysisSettings& settings, FrameObserver& observer,
+                    SpectrumCache* cache) {
+  const SpectrumCache::Key key = SpectrumCache::KeyOf(s, settings.accuracy);
   s.FrameTag = 0;
   s.FrameIndex = 0;
   s.ReadPos = 1;
@@ -29,10 +31,13 @@ void AnalyseChannel(AnalysisState& s, const AnalysisSettings& settings, FrameObs
     report.first_sample = s.ReadPos;
     LoadFrame(s);
     if (!s.EndOfData) {
-      NormalizeFrame(s);
-      DifferenceFrame(s);
-      TransformFrame(s, settings.accuracy);
-      NormalizeSpectrum(s);
+      if (cache == nullptr || !cache->Restore(s, key, s.CurrentChannel, s.FrameIndex)) {
+        NormalizeFrame(s);
+        DifferenceFrame(s);
+        TransformFrame(s, settings.accuracy);
+        NormalizeSpectrum(s);
+        if (cache != nullptr) cache->Store(s, key, s.CurrentChannel, s.FrameIndex);
+      }
       report.detected = s.DetectorOn && s.DataLoaded;
       if (s.DetectorOn) report.detector = DetectLines(s, settings);
       report.frame_index = s.FrameIndex;
@@ -43,7 +48,8 @@ void AnalyseChannel(AnalysisState& s, const AnalysisSettings& settings, FrameObs
   observer.ChannelEnded(s.CurrentChannel);
 }
 
-void Refresh(AnalysisState& s, const AnalysisSettings& settings, FrameObserver& observer) {
+void Refresh(AnalysisState& s, const AnalysisSettings& settings, FrameObserver& observer,
+             SpectrumCache* cache) {
   if (!s.FileValid) return;
   ApplySettings(s, settings);
   for (int32_t channel : {0, 1}) {
@@ -53,7 +59,7 @@ void Refresh(AnalysisState& s, const AnalysisSettings& settings, FrameObserver& 
     s.UpperMarkerX = 0;
     s.LowerMarkerX = 0;
     observer.ChannelStarted(channel);
-    AnalyseChannel(s, settings, observer);
+    AnalyseChannel(s, settings, observer, cache);
   }
 }
 

@@ -1,5 +1,8 @@
 #include "app/cli/recording_analysis.h"
 
+#include <algorithm>
+#include <thread>
+
 #include "analysis/fft.h"
 #include "analysis/refresh.h"
 #include "controls/edition.h"
@@ -73,14 +76,19 @@ void RecordingAnalysis::Render(AnalysisSettings settings, FrameObserver* observe
   // The frame advance for this view and FFT size, as the window reckons it.
   ApplySettings(s, settings);
   settings.hop_units = Optimum(s, settings.graphic_mode);
+  ApplySettings(s, settings);
+  // The spectra do not change from one refresh to the next: they are made
+  // once, on every core, and both refreshes take them from the cache.
+  SpectrumCache spectra;
+  spectra.Fill(s, settings, static_cast<int>(std::max(1u, std::thread::hardware_concurrency())));
   if (settings.adaptive_detector) {
     NoObserver settle;
-    Refresh(s, settings, settle);
+    Refresh(s, settings, settle, &spectra);
   }
   bitmap_.FillWhite();
   SpectrogramRenderer renderer(s, bitmap_, sink_, kEnglishEdition);
   DrawingObserver drawing(renderer, observer);
-  Refresh(s, settings, drawing);
+  Refresh(s, settings, drawing, &spectra);
 }
 
 }  // namespace sonavel::cli
