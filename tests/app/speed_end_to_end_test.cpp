@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <functional>
 #include <numbers>
+#include <ostream>
 #include <random>
 #include <regex>
 #include <string>
@@ -51,6 +52,15 @@ struct Pass {
   double speed_kmh, distance_m, temperature_c;
   int bits;
 };
+
+std::string NameOf(const Pass& p) {
+  char name[64];
+  std::snprintf(name, sizeof name, "%s%.0fkmh%.0fm%.0fC%dbit",
+                p.source == Source::HeadOn ? "HeadOn" : "Flyby", p.speed_kmh, p.distance_m,
+                p.temperature_c, p.bits);
+  return name;
+}
+void PrintTo(const Pass& p, std::ostream* out) { *out << NameOf(p); }
 
 // A source flying straight through the microphone, heard at f0 / (1 - v/c)
 // for the first half of 3 s and at f0 / (1 + v/c) for the second, with hiss;
@@ -192,14 +202,7 @@ INSTANTIATE_TEST_SUITE_P(
                       Pass{Source::Flyby, 150, 10, 30, 8}, Pass{Source::Flyby, 200, 30, 0, 16},
                       Pass{Source::Flyby, 250, 10, 30, 16}, Pass{Source::Flyby, 300, 30, 0, 8},
                       Pass{Source::Flyby, 300, 10, 30, 16}),
-    [](const auto& info) {
-      const Pass& p = info.param;
-      char name[64];
-      std::snprintf(name, sizeof name, "%s%.0fkmh%.0fm%.0fC%dbit",
-                    p.source == Source::HeadOn ? "HeadOn" : "Flyby", p.speed_kmh, p.distance_m,
-                    p.temperature_c, p.bits);
-      return std::string(name);
-    });
+    [](const auto& info) { return NameOf(info.param); });
 
 }  // namespace
 }  // namespace sonavel
