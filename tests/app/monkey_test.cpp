@@ -108,10 +108,14 @@ TEST_P(MonkeyTest, ThousandsOfRandomActionsKeepTheStateWhole) {
   GuardSamples();
 
   const int kActions = 2500;
+  // Actions during which a refresh ran, whatever started it (a load, a
+  // control, the timer, the button), seen by the picture it showed.
   int refreshes_seen = 0;
   for (int step = 0; step < kActions; ++step) {
     auto run = [&](const std::function<void()>& action) { window_->Guarded(action); };
-    switch (pick(0, 16)) {
+    const int shows_before = w.Image1.ShowCount();
+    const int kind = pick(0, 16);
+    switch (kind) {
       case 0:
       case 1:
         platform_.dialog_answers.push_back(answer());
@@ -163,10 +167,15 @@ TEST_P(MonkeyTest, ThousandsOfRandomActionsKeepTheStateWhole) {
         run([&] { window_->Image1MouseDown(button, x, y); });
         break;
       }
-      case 14:
+      case 14: {
+        // A file that opened and a button that takes the click: the refresh must show its picture.
+        const bool refreshable = w.ToolButton3.Enabled() && state_->FileValid;
         run([&] { w.ToolButton3.Click(); });
-        ++refreshes_seen;
+        if (refreshable) {
+          EXPECT_GT(w.Image1.ShowCount(), shows_before) << "refresh at step " << step;
+        }
         break;
+      }
       case 15:
         clock.Advance(pick(0, 600));
         break;
@@ -176,6 +185,9 @@ TEST_P(MonkeyTest, ThousandsOfRandomActionsKeepTheStateWhole) {
         break;
       }
     }
+    // A click on the picture shows the marker it draws without a refresh.
+    const bool clicked_picture = kind == 12 || kind == 13;
+    if (!clicked_picture && w.Image1.ShowCount() > shows_before) ++refreshes_seen;
     CheckInvariants(step);
     if (HasFatalFailure()) return;
     GuardSamples();
@@ -196,7 +208,7 @@ TEST_P(MonkeyTest, ThousandsOfRandomActionsKeepTheStateWhole) {
   }
   EXPECT_TRUE(seen.count("Sonavel|" + edition.ReadBeyondEnd + "."));
   EXPECT_GT(refreshes_seen, 100);
-  std::printf("  %s: %d actions, %zu errors shown (%zu kinds), %d direct refreshes\n",
+  std::printf("  %s: %d actions, %zu errors shown (%zu kinds), %d with a refresh\n",
               edition.Name.c_str(), kActions, platform_.errors.size(), seen.size(), refreshes_seen);
 }
 

@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 #include <sndfile.h>
 
+#include <algorithm>
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -12,7 +14,6 @@
 
 #include "app/window_load.h"
 #include "controls/errors.h"
-#include "wav/sample_format.h"
 #include "wav/wav_reader.h"
 
 namespace sonavel {
@@ -23,6 +24,19 @@ namespace fs = std::filesystem;
 std::vector<uint8_t> ReadFile(const fs::path& path) {
   std::ifstream in(path, std::ios::binary);
   return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// The store's 8-bit values, written down here rather than taken from wav/.
+// A float sample x is stored as floor(x * 128) + 128, clamped to 0..255; NaN is silence.
+uint8_t ExpectedFloatByte(double x) {
+  if (std::isnan(x)) return 128;
+  return static_cast<uint8_t>(std::clamp(std::floor(x * 128) + 128, 0.0, 255.0));
+}
+
+// An integer sample keeps its top byte with the sign bit flipped. libsndfile
+// left-justifies every integer sample in 32 bits, so that byte is the top one.
+uint8_t ExpectedIntegerByte(int left_justified) {
+  return static_cast<uint8_t>((static_cast<uint32_t>(left_justified) >> 24) ^ 0x80);
 }
 
 // The 8-bit store values of channels 0 and 1 as libsndfile decodes the file.
@@ -45,13 +59,10 @@ Reference Decode(const fs::path& path, bool is_float) {
     for (int c = 0; c < 2; ++c) {
       if (is_float) {
         if (c == 0 && sf_readf_double(file, reals.data(), 1) != 1) break;
-        sample[c] = c < info.channels ? ReduceFloatSample(reals[c]) : 127;
+        sample[c] = c < info.channels ? ExpectedFloatByte(reals[c]) : 127;
       } else {
-        // libsndfile left-justifies every integer sample in 32 bits.
         if (c == 0 && sf_readf_int(file, ints.data(), 1) != 1) break;
-        sample[c] = c < info.channels
-                        ? static_cast<uint8_t>((static_cast<uint32_t>(ints[c]) >> 24) ^ 0x80)
-                        : 127;
+        sample[c] = c < info.channels ? ExpectedIntegerByte(ints[c]) : 127;
       }
     }
     ref.left.push_back(sample[0]);
