@@ -144,9 +144,15 @@ bool Options::Parse(const std::vector<std::string>& args) {
   } catch (const CLI::ParseError& e) {
     throw UsageError(e.what());
   }
+  // CLI11 keeps the end of the options among the extras, in order: whatever
+  // follows it is an argument, whatever its first character.
+  bool options_ended = false;
   for (const std::string& extra : app_->remaining()) {
-    if (extra == "--") continue;  // CLI11 keeps the end of the options among the extras
-    if (extra.size() > 1 && extra[0] == '-')
+    if (extra == "--" && !options_ended) {
+      options_ended = true;
+      continue;
+    }
+    if (!options_ended && extra.size() > 1 && extra[0] == '-')
       throw UsageError("unknown option " + extra.substr(0, extra.find('=')));
     throw UsageError("unexpected argument '" + extra + "'");
   }
