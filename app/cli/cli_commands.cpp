@@ -59,7 +59,6 @@ bool ParseAnalysis(const std::vector<std::string>& args, const std::string& what
                    AnalysisSettings& a) {
   Options options;
   int view = a.view - 1, fft = a.fft_exponent - 7, threshold = -1, points = -1;
-  std::string size;
   std::vector<std::string> files;
   options.Choice("--view", view, {"3d", "2d", "1d"});
   options.Choice("--channel", a.channel, {"left", "right", "both"});
