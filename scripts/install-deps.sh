@@ -12,6 +12,7 @@ packages=(
   qt6-base-dev qt6-qpa-plugins           # the window (widgets, printing, offscreen tests)
   libsndfile1-dev libasound2-dev         # playback
   zlib1g-dev                             # PNG images of the command line
+  libcli11-dev                           # options of the command-line programs
   fonts-liberation2                      # the window's font
 )
 

@@ -3,10 +3,10 @@
 #include <charconv>
 #include <cmath>
 #include <cstdio>
-#include <fstream>
 #include <optional>
 
 #include "app/cli/cli_options.h"
+#include "app/cli/output_file.h"
 #include "app/cli/png_writer.h"
 #include "app/label_font.h"
 #include "app/cli/recording_analysis.h"
@@ -16,10 +16,6 @@
 
 namespace sonavel::cli {
 namespace {
-
-const std::vector<std::string> kAnalysisOptions = {"--view",     "--channel",   "--fft",
-                                                   "--accuracy", "--threshold", "--points",
-                                                   "--size",     "-o",          "--output"};
 
 struct CliSettings {
   int view = 2;  // GraphicMode: 1 3D, 2 2D, 3 1D
@@ -33,38 +29,56 @@ struct CliSettings {
   std::string file, output;
 };
 
-CliSettings ParseAnalysis(const std::vector<std::string>& args, const std::string& what) {
-  const Arguments parsed = Parse(args, kAnalysisOptions, {"--phase"});
-  CliSettings a;
-  if (parsed.files.size() != 1)
-    throw UsageError("expected one WAV file, got " + std::to_string(parsed.files.size()));
-  a.file = parsed.files.front();
-  a.output = parsed.Value("-o").value_or(parsed.Value("--output").value_or(""));
-  if (a.output.empty()) throw UsageError("no output file: give -o " + what);
-  if (auto v = parsed.Value("--view")) a.view = 1 + OneOf("--view", *v, {"3d", "2d", "1d"});
-  if (auto v = parsed.Value("--channel"))
-    a.channel = OneOf("--channel", *v, {"left", "right", "both"});
-  if (auto v = parsed.Value("--fft")) {
-    const int size = OneOf("--fft", *v, {"128", "256", "512", "1024"});
-    a.fft_exponent = 7 + size;
-  }
-  if (auto v = parsed.Value("--accuracy")) a.accuracy = OneOf("--accuracy", *v, {"normal", "fine"});
-  a.phase = parsed.Has("--phase");
-  if (parsed.Value("--threshold") && parsed.Value("--points"))
+// The settings of render and spectra; false when help was asked for.
+bool ParseAnalysis(const std::vector<std::string>& args, const std::string& what,
+                   CliSettings& a) {
+  Options options;
+  int view = a.view - 1, fft = a.fft_exponent - 7, threshold = -1, points = -1;
+  std::vector<std::string> files;
+  options.Choice("--view", view, {"3d", "2d", "1d"});
+  options.Choice("--channel", a.channel, {"left", "right", "both"});
+  options.Choice("--fft", fft, {"128", "256", "512", "1024"});
+  options.Choice("--accuracy", a.accuracy, {"normal", "fine"});
+  options.Flag("--phase", a.phase);
+  options.WholeNumber("--threshold", threshold, 0, 30);
+  options.WholeNumber("--points", points, 5, 50);
+  options.Value("--size", [&a](const std::string& option, const std::string& text) {
+    const size_t x = text.find('x');
+    if (x == std::string::npos) throw UsageError(option + ": '" + text + "' is not WIDTHxHEIGHT");
+    a.width = static_cast<int>(WholeNumberIn(option, text.substr(0, x), 32, 8000));
+    a.height = static_cast<int>(WholeNumberIn(option, text.substr(x + 1), 32, 8000));
+  });
+  options.Text("-o,--output", a.output);
+  options.Rest(files);
+  if (!options.Parse(args)) return false;
+
+  if (files.size() != 1)
+    throw UsageError("expected one WAV file, got " + std::to_string(files.size()));
+  a.file = files.front();
+  if (a.output.empty())
+    throw UsageError("no output file: give -o " + what + ", or -o - for standard output");
+  // Checked before anything is written: the atomic rename would still replace
+  // the recording.
+  if (OutputFile::Replaces(a.output, a.file))
+    throw UsageError("the output " + (a.output == "-" ? "(standard output)" : a.output) +
+                     " is the recording " + a.file + " itself; write to another file");
+  a.view = 1 + view;
+  a.fft_exponent = 7 + fft;
+  if (threshold >= 0 && points >= 0)
     throw UsageError("--threshold and --points choose different detectors; give one of them");
-  if (auto v = parsed.Value("--threshold")) a.threshold = IntegerIn("--threshold", *v, 0, 30);
-  if (auto v = parsed.Value("--points")) a.points = IntegerIn("--points", *v, 5, 50);
-  if (auto v = parsed.Value("--size")) {
-    const size_t x = v->find('x');
-    if (x == std::string::npos) throw UsageError("--size: '" + *v + "' is not WIDTHxHEIGHT");
-    a.width = IntegerIn("--size", v->substr(0, x), 32, 8000);
-    a.height = IntegerIn("--size", v->substr(x + 1), 32, 8000);
-  }
-  return a;
+  if (threshold >= 0) a.threshold = threshold;
+  if (points >= 0) a.points = points;
+  return true;
 }
 
 void PrintError(const std::string& file, const std::string& message) {
   std::fprintf(stderr, "sonavel-cli: %s: %s\n", file.c_str(), message.c_str());
+}
+
+// Exit status 1: a file could not be read or written.
+int Fail(const std::string& file, const std::string& message) {
+  PrintError(file, message);
+  return 1;
 }
 
 // The engine's settings for the options.
@@ -120,7 +134,11 @@ struct SpectraRows : FrameObserver {
 const char* const kInfoHelp =
     "Usage: sonavel-cli info FILE.wav\n"
     "Show the header values that Sonavel reads from a WAV file and the status texts of its "
-    "window.\n";
+    "window.\n"
+    "\n"
+    "  -h, --help            show this help\n"
+    "\n"
+    "Exit status: 0 done, 1 the file could not be read, 2 wrong options.\n";
 
 const char* const kRenderHelp =
     "Usage: sonavel-cli render [OPTION]... FILE.wav -o OUT.png\n"
@@ -139,8 +157,11 @@ const char* const kRenderHelp =
     "  --points N            the adaptive line detector with N points per line (5-50,\n"
     "                        default 20)\n"
     "  --size WxH            size of the image (default 615x271, as in the window)\n"
-    "  -o, --output OUT.png  the image to write\n"
+    "  -o, --output OUT.png  the image to write; - writes it to standard output. It\n"
+    "                        replaces OUT.png only once it is complete, and is never\n"
+    "                        the recording itself\n"
     "  -h, --help            show this help\n"
+    "  --                    ends the options: a FILE.wav after it may start with -\n"
     "\n"
     "The picture is the one the window shows once it has opened the file with these\n"
     "settings: the window refreshes when it opens a file and once more 250 ms later, and\n"
@@ -159,6 +180,12 @@ const char* const kSpectraHelp =
     "Takes the analysis options of 'sonavel-cli render' (--view changes the frame advance).\n"
     "The spectra are those of the drawn refresh that 'sonavel-cli render --help' describes.\n"
     "\n"
+    "  -o, --output OUT.csv  the table to write; - writes it to standard output. It\n"
+    "                        replaces OUT.csv only once it is complete, and is never\n"
+    "                        the recording itself\n"
+    "  -h, --help            show this help\n"
+    "  --                    ends the options: a FILE.wav after it may start with -\n"
+    "\n"
     "Exit status: 0 done, 1 the file could not be read or the table written, 2 wrong options.\n";
 
 const char* const kSpeedHelp =
@@ -168,20 +195,35 @@ const char* const kSpeedHelp =
     "\n"
     "  --upper HZ     the frequency heard while the source approaches\n"
     "  --lower HZ     the same tone's frequency after it has passed\n"
-    "  --temp TEMP    air temperature, such as 68F or 20C (default 72F)\n"
-    "  --rate HZ      sample rate of the recording; sets the resolution (default 44100)\n"
-    "  -h, --help     show this help\n";
+    "                 (both above 0, up to 1000000 Hz)\n"
+    "  --temp TEMP    air temperature with its unit, such as 68F or 20C, from -50C to 60C\n"
+    "                 (default 72F)\n"
+    "  --rate HZ      sample rate of the recording, from 1 to 10000000; sets the\n"
+    "                 resolution (default 44100)\n"
+    "  -h, --help     show this help\n"
+    "\n"
+    "Exit status: 0 done, 1 no speed follows from the frequencies, 2 wrong options.\n";
+
+namespace {
+
+int Help(const char* text) {
+  std::fputs(text, stdout);
+  return 0;
+}
+
+}  // namespace
 
 int Info(const std::vector<std::string>& args) {
-  const Arguments parsed = Parse(args, {}, {});
-  if (parsed.files.size() != 1) throw UsageError("expected one WAV file");
-  const std::string& file = parsed.files.front();
+  Options options;
+  std::vector<std::string> files;
+  options.Rest(files);
+  if (!options.Parse(args)) return Help(kInfoHelp);
+  if (files.size() != 1)
+    throw UsageError("expected one WAV file, got " + std::to_string(files.size()));
+  const std::string& file = files.front();
   LabelFont font;
   RecordingAnalysis analysis(font, 615, 271);
-  if (auto problem = analysis.Load(file)) {
-    PrintError(file, *problem);
-    return 1;
-  }
+  if (auto problem = analysis.Load(file)) return Fail(file, *problem);
   const AnalysisState* state = &analysis.State();
   std::printf("File:             %s\n", file.c_str());
   std::printf("fmt length:       %d\n", state->FmtSize);
@@ -198,53 +240,55 @@ int Info(const std::vector<std::string>& args) {
 }
 
 int Render(const std::vector<std::string>& args) {
-  const CliSettings a = ParseAnalysis(args, "OUT.png");
+  CliSettings a;
+  if (!ParseAnalysis(args, "OUT.png", a)) return Help(kRenderHelp);
+  OutputFile out(a.output);
+  if (!out.Open()) return Fail(a.output, "cannot be written: " + out.Error());
   LabelFont font;
   RecordingAnalysis analysis(font, a.width, a.height);
   if (!Analyse(analysis, a)) return 1;
-  if (!WritePng(analysis.Bitmap(), a.output)) {
-    PrintError(a.output, "the image could not be written");
-    return 1;
-  }
+  std::vector<uint8_t> png;
+  if (!WritePng(analysis.Bitmap(), png)) return Fail(a.output, "the image could not be packed");
+  if (!out.Write(png) || !out.Commit()) return Fail(a.output, "cannot be written: " + out.Error());
   return 0;
 }
 
 int Spectra(const std::vector<std::string>& args) {
-  const CliSettings a = ParseAnalysis(args, "OUT.csv");
-  std::ofstream csv(a.output);
-  if (!csv) {
-    PrintError(a.output, "cannot be written");
-    return 1;
-  }
+  CliSettings a;
+  if (!ParseAnalysis(args, "OUT.csv", a)) return Help(kSpectraHelp);
+  OutputFile out(a.output);
+  if (!out.Open()) return Fail(a.output, "cannot be written: " + out.Error());
   LabelFont font;
   RecordingAnalysis analysis(font, a.width, a.height);
   AnalysisState& s = analysis.State();
   SpectraRows rows(s);
   if (!Analyse(analysis, a, &rows)) return 1;
   const int bins = (s.FftLast + 1) / 2;
-  csv << "channel,time_s";
+  std::string csv = "channel,time_s";
   for (int k = 0; k < bins; ++k)
-    csv << "," << Shortest(static_cast<double>(k) * s.SampleRate / (s.FftLast + 1));
-  csv << "\n";
-  for (const std::string& r : rows.rows) csv << r << "\n";
-  csv.flush();
-  if (!csv) {
-    PrintError(a.output, "cannot be written");
-    return 1;
-  }
+    csv += "," + Shortest(static_cast<double>(k) * s.SampleRate / (s.FftLast + 1));
+  csv += "\n";
+  for (const std::string& r : rows.rows) csv += r + "\n";
+  if (!out.Write(csv) || !out.Commit()) return Fail(a.output, "cannot be written: " + out.Error());
   return 0;
 }
 
 int Speed(const std::vector<std::string>& args) {
-  const Arguments parsed = Parse(args, {"--upper", "--lower", "--temp", "--rate"}, {});
-  if (!parsed.files.empty()) throw UsageError("unexpected argument " + parsed.files.front());
-  const auto upper = parsed.Value("--upper"), lower = parsed.Value("--lower");
-  if (!upper || !lower) throw UsageError("give both --upper HZ and --lower HZ");
-  const double f_up = Number("--upper", *upper), f_down = Number("--lower", *lower);
-  const double celsius = Celsius("--temp", parsed.Value("--temp").value_or("72F"));
-  if (celsius <= -273.15) throw UsageError("--temp: below absolute zero");
-  const double rate = parsed.Value("--rate") ? Number("--rate", *parsed.Value("--rate")) : 44100;
-  if (rate <= 0) throw UsageError("--rate: must be above 0");
+  Options options;
+  // Bounds that keep every step finite: a frequency up to 1 MHz over a rate of
+  // at least 1 Hz stays far from overflow. 0 is refused, so it means not given.
+  const Interval frequencies{0, 1e6, false}, rates{1, 1e7};
+  double f_up = 0, f_down = 0, rate = 44100;
+  std::string temp = "72F";
+  options.Number("--upper", f_up, frequencies);
+  options.Number("--lower", f_down, frequencies);
+  options.Text("--temp", temp);
+  options.Number("--rate", rate, rates);
+  if (!options.Parse(args)) return Help(kSpeedHelp);
+  if (f_up == 0 || f_down == 0) throw UsageError("give both --upper HZ and --lower HZ");
+  const double celsius = Celsius("--temp", temp);
+  if (celsius < -50 || celsius > 60)
+    throw UsageError("--temp: '" + temp + "' is not from -50C to 60C (-58F to 140F)");
   // The frequencies as positions on the drawing's scale, where 512 is half the rate.
   const double pu = f_up * 1024 / rate, pl = f_down * 1024 / rate;
   try {

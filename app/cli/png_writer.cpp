@@ -2,7 +2,6 @@
 
 #include <zlib.h>
 
-#include <cstdio>
 #include <vector>
 
 namespace sonavel::cli {
@@ -24,8 +23,10 @@ void Chunk(std::vector<uint8_t>& png, const char* type, const std::vector<uint8_
 
 }  // namespace
 
-bool WritePng(const OffscreenBitmap& bitmap, const std::string& path) {
+bool WritePng(const OffscreenBitmap& bitmap, std::vector<uint8_t>& png) {
+  png.clear();
   const int width = bitmap.Width(), height = bitmap.Height();
+  if (width <= 0 || height <= 0) return false;  // PNG has no empty image
   // Rows are packed one by one as they are made: filter type 0, then red,
   // green, blue per pixel (the bitmap holds 0x00BBGGRR). The fastest packing
   // level suits a drawing that is mostly white.
@@ -34,7 +35,9 @@ bool WritePng(const OffscreenBitmap& bitmap, const std::string& path) {
   std::vector<uint8_t> row(1 + 3 * static_cast<size_t>(width));
   std::vector<uint8_t> packed(64 * 1024);
   std::vector<uint8_t> data;
-  for (int y = 0; y < height; ++y) {
+  int status = Z_OK;
+  bool failed = false;
+  for (int y = 0; y < height && !failed; ++y) {
     uint8_t* out = row.data();
     *out++ = 0;
     for (int x = 0; x < width; ++x) {
@@ -46,30 +49,35 @@ bool WritePng(const OffscreenBitmap& bitmap, const std::string& path) {
     stream.next_in = row.data();
     stream.avail_in = static_cast<uInt>(row.size());
     const int flush = y + 1 == height ? Z_FINISH : Z_NO_FLUSH;
-    int status;
+    // Until deflate has taken the whole row and, at the end, finished. Z_BUF_ERROR
+    // only says that a call had nothing to do, which cannot be while finishing
+    // with room to write.
     do {
       stream.next_out = packed.data();
       stream.avail_out = static_cast<uInt>(packed.size());
       status = deflate(&stream, flush);
+      if (status == Z_STREAM_ERROR || (status == Z_BUF_ERROR && flush == Z_FINISH)) {
+        failed = true;
+        break;
+      }
       data.insert(data.end(), packed.data(), packed.data() + (packed.size() - stream.avail_out));
-    } while (stream.avail_out == 0 || (flush == Z_FINISH && status != Z_STREAM_END && status >= 0));
+    } while (stream.avail_out == 0 || (flush == Z_FINISH && status != Z_STREAM_END));
   }
-  deflateEnd(&stream);
+  const bool finished = !failed && status == Z_STREAM_END;
+  if (deflateEnd(&stream) != Z_OK || !finished) return false;
+  // A chunk's length is a 31-bit number.
+  if (data.size() > 0x7FFFFFFFu) return false;
 
   std::vector<uint8_t> header;
   PutU32(header, static_cast<uint32_t>(width));
   PutU32(header, static_cast<uint32_t>(height));
   header.insert(header.end(),
                 {8, 2, 0, 0, 0});  // 8 bits, RGB, deflate, no filter choice, no interlace
-  std::vector<uint8_t> png = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+  png = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
   Chunk(png, "IHDR", header);
   Chunk(png, "IDAT", data);
   Chunk(png, "IEND", {});
-
-  std::FILE* file = std::fopen(path.c_str(), "wb");
-  if (file == nullptr) return false;
-  const bool written = std::fwrite(png.data(), 1, png.size(), file) == png.size();
-  return std::fclose(file) == 0 && written;
+  return true;
 }
 
 }  // namespace sonavel::cli

@@ -1,12 +1,14 @@
 #pragma once
 
-#include <string>
+#include <cstdint>
+#include <vector>
 
 #include "controls/offscreen_bitmap.h"
 
 namespace sonavel::cli {
 
-// Writes the bitmap as an 8-bit RGB PNG file; false when it cannot be written.
-bool WritePng(const OffscreenBitmap& bitmap, const std::string& path);
+// The bitmap as the bytes of an 8-bit RGB PNG image, in `png`; false when zlib
+// fails (then `png` holds nothing).
+bool WritePng(const OffscreenBitmap& bitmap, std::vector<uint8_t>& png);
 
 }  // namespace sonavel::cli

@@ -24,17 +24,14 @@ const char* kHelp =
 struct Command {
   const char* name;
   int (*run)(const std::vector<std::string>&);
-  const char* help;
 };
 
 }  // namespace
 
 int main(int argc, char** argv) {
   using namespace sonavel::cli;
-  const Command commands[] = {{"info", Info, kInfoHelp},
-                              {"render", Render, kRenderHelp},
-                              {"spectra", Spectra, kSpectraHelp},
-                              {"speed", Speed, kSpeedHelp}};
+  const Command commands[] = {
+      {"info", Info}, {"render", Render}, {"spectra", Spectra}, {"speed", Speed}};
   const std::vector<std::string> args(argv + 1, argv + argc);
   if (args.empty() || args[0] == "-h" || args[0] == "--help" || args[0] == "help") {
     std::fputs(kHelp, args.empty() ? stderr : stdout);
@@ -43,12 +40,6 @@ int main(int argc, char** argv) {
   for (const Command& command : commands) {
     if (args[0] != command.name) continue;
     const std::vector<std::string> rest(args.begin() + 1, args.end());
-    for (const std::string& arg : rest) {
-      if (arg == "-h" || arg == "--help") {
-        std::fputs(command.help, stdout);
-        return 0;
-      }
-    }
     try {
       return command.run(rest);
     } catch (const UsageError& e) {

@@ -1,7 +1,5 @@
 // sonavel-cli run as a process, as a batch script would run it.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <QImage>
 #include <cstdio>
@@ -11,6 +9,7 @@
 
 #include "app/label_font.h"
 #include "app/sonavel_window.h"
+#include "qt/program_run.h"
 #include "support/fake_platform.h"
 #include "support/temp_dir.h"
 #include "support/wav_builder.h"
@@ -21,26 +20,12 @@ namespace {
 
 namespace fs = std::filesystem;
 
-struct CliRun {
-  int status = -1;
-  std::string out, err;
-};
-
-std::string ReadText(const fs::path& path) {
-  std::ifstream in(path);
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
+using CliRun = test::ProgramRun;
 
 class CliTest : public ::testing::Test {
  protected:
   CliRun Cli(const std::string& args) {
-    const fs::path out = dir_.Path() / "stdout.txt", err = dir_.Path() / "stderr.txt";
-    const std::string command =
-        std::string(SONAVEL_CLI) + " " + args + " >" + out.string() + " 2>" + err.string();
-    const int raw = std::system(command.c_str());
-    return {WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, ReadText(out), ReadText(err)};
+    return test::RunProgram(std::string(SONAVEL_CLI) + " " + args, dir_.Path());
   }
 
   std::string Write(const std::string& name, const std::vector<uint8_t>& bytes) {
@@ -229,6 +214,52 @@ TEST_F(CliTest, ComputesTheWorkedSpeedExample) {
             run.out);
 }
 
+uint32_t LittleEndian(const std::vector<uint8_t>& bytes, size_t at, int width) {
+  uint32_t value = 0;
+  for (int i = width - 1; i >= 0; --i) value = value << 8 | bytes.at(at + i);
+  return value;
+}
+
+TEST_F(CliTest, InfoShowsTheHeaderValuesOfTheRecording) {
+  // The demo's fields read from its bytes: it has the plain 44-byte header.
+  const std::vector<uint8_t> demo = test::ReadFileBytes(demo_);
+  ASSERT_EQ(std::string(demo.begin() + 36, demo.begin() + 40), "data");
+  const uint32_t rate = LittleEndian(demo, 24, 4), align = LittleEndian(demo, 32, 2),
+                 data = LittleEndian(demo, 40, 4);
+  // A stereo recording of 500 frames of 16 bits at 8000 Hz.
+  const std::string stereo =
+      Write("stereo.wav", test::WavBuilder()
+                              .Pcm(2, 8000, 16)
+                              .Data(test::Int16Samples(std::vector<int16_t>(1000, 1200)))
+                              .Bytes());
+  struct Case {
+    std::string file;
+    std::vector<std::string> lines;
+  };
+  const Case cases[] = {
+      {demo_,
+       {"File:             " + demo_,
+        "Channels:         " + std::to_string(LittleEndian(demo, 22, 2)),
+        "Sample rate:      " + std::to_string(rate), "Block align:      " + std::to_string(align),
+        "Bits per sample:  " + std::to_string(LittleEndian(demo, 34, 2)),
+        "Data length:      " + std::to_string(data),
+        "Frames in file:   " + std::to_string(data / align),
+        std::to_string(rate) + " Hz Samplerate", std::to_string(data / align) + " Samples"}},
+      {stereo,
+       {"File:             " + stereo, "fmt length:       16", "Channels:         2",
+        "Sample rate:      8000", "Block align:      4", "Bits per sample:  16",
+        "Data length:      2000", "Frames in file:   500", "8000 Hz Samplerate", "500 Samples"}},
+  };
+  for (const Case& c : cases) {
+    const CliRun run = Cli("info " + c.file);
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.err, "");
+    const std::string out = "\n" + run.out;
+    for (const std::string& line : c.lines)
+      EXPECT_NE(out.find("\n" + line + "\n"), std::string::npos) << line << " in\n" << run.out;
+  }
+}
+
 TEST_F(CliTest, TellsWhatIsWrongWithExitStatusOneForFilesAndTwoForOptions) {
   auto cut = flyby::FlybyWav({});
   cut.resize(cut.size() / 2);
@@ -239,12 +270,11 @@ TEST_F(CliTest, TellsWhatIsWrongWithExitStatusOneForFilesAndTwoForOptions) {
     std::string message;
   };
   const Case cases[] = {
-      {"info " + demo_, 0, ""},
       {"info " + (dir_.Path() / "missing.wav").string(), 1, "!! file load ERROR !!"},
       {"info " + cut_file, 1, "Read beyond end of file."},
       {"render " + cut_file + " -o " + (dir_.Path() / "x.png").string(), 1,
        "Read beyond end of file."},
-      {"render " + demo_ + " -o /no/such/folder/x.png", 1, "could not be written"},
+      {"render " + demo_ + " -o /no/such/folder/x.png", 1, "cannot be written"},
       {"spectra " + demo_ + " -o /no/such/folder/x.csv", 1, "cannot be written"},
       {"render " + demo_, 2, "no output file"},
       {"render --view 4d " + demo_ + " -o x.png", 2, "'4d' is not one of 3d, 2d, 1d"},
@@ -257,7 +287,7 @@ TEST_F(CliTest, TellsWhatIsWrongWithExitStatusOneForFilesAndTwoForOptions) {
       {"render --colour red " + demo_ + " -o x.png", 2, "unknown option --colour"},
       {"speed --upper 4000", 2, "give both --upper HZ and --lower HZ"},
       {"speed --upper 4000 --lower x", 2, "'x' is not a number"},
-      {"speed --upper 100 --lower -100", 1, "symmetrically about 0 Hz"},
+      {"speed --upper 100 --lower -100", 2, "--lower: '-100' is not a number above 0"},
       {"measure " + demo_, 2, "unknown command 'measure'"},
       {"", 2, "Usage: sonavel-cli COMMAND"},
   };
