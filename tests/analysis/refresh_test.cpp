@@ -235,7 +235,7 @@ TEST(SpectrumCacheTest, SpectraMadeAheadOnTwoThreadsAreTheRefreshesOwn) {
       s->SampleCount = c.samples;
       for (int p = 1; p <= c.samples; ++p) {
         s->Samples[0][p] = static_cast<uint8_t>(128 + 60 * std::sin(p * 0.37) + (p * 7919) % 23);
-        s->Samples[1][p] = static_cast<uint8_t>(128 + 40 * std::sin(p * 0.11) + (p * 104729) % 17);
+        s->Samples[1][p] = static_cast<uint8_t>(128 + 40 * std::sin(p * 0.11) + (p * 131) % 17);
       }
     }
     SpectraObserver computed(*plain), restored(*ahead);
