@@ -5,7 +5,9 @@
 
 namespace sonavel {
 
-void LoadFrame(AnalysisState& s) {
+void LoadFrame(AnalysisState& s) { LoadFrameFrom(s, s.Samples[s.CurrentChannel]); }
+
+void LoadFrameFrom(AnalysisState& s, const uint8_t* samples) {
   const int32_t n = s.FftLast + 1;
   const int32_t start = s.ReadPos;
   // Entry i needs positions start + i and start + i + 1 inside the store. A
@@ -16,7 +18,7 @@ void LoadFrame(AnalysisState& s) {
 
   ComplexBuffer& frame = s.WorkBuffer;
   if (filled > 0) {
-    const uint8_t* x = s.Samples[s.CurrentChannel] + start;
+    const uint8_t* x = samples + start;
     for (int32_t i = 0; i < filled; ++i) {
       const double here = x[i] - 128;
       const double next = x[i + 1] - 128;

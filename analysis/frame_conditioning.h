@@ -10,6 +10,9 @@ namespace sonavel {
 // not lie wholly inside the usable samples, then advances ReadPos by
 // 4 * HopUnits.
 void LoadFrame(AnalysisState& s);
+// The same from another copy of the current channel's samples (positions
+// from 1, as in the store).
+void LoadFrameFrom(AnalysisState& s, const uint8_t* samples);
 
 // Scales the frame so that its largest |re| + |im| is 100 (a silent frame
 // stays zero).

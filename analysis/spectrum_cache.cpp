@@ -36,20 +36,20 @@ std::vector<FrameJob> FramesOf(const AnalysisState& s, int32_t channel) {
   return jobs;
 }
 
-// A state of its own for one thread: the tables, sizes and samples of `s`.
-std::unique_ptr<AnalysisState> WorkerState(const AnalysisState& s, int32_t channel) {
+// Work buffers of its own for one thread, with what the frame conditioning
+// and the fused transform read of `s`: the sizes and the twiddle and
+// bit-reversal tables. The samples stay where they are; the memory the
+// thread touches stays small, since on some machines every new page costs.
+std::unique_ptr<AnalysisState> WorkerState(const AnalysisState& s) {
   auto w = NewAnalysisState();
   w->FftExponent = s.FftExponent;
   w->FftLast = s.FftLast;
   w->TableStride = s.TableStride;
   w->TwiddleTable = s.TwiddleTable;
-  std::memcpy(w->ButterflyTable, s.ButterflyTable, sizeof s.ButterflyTable);
   w->BitReverse = s.BitReverse;
   w->DataLoaded = s.DataLoaded;
   w->SampleCount = s.SampleCount;
   w->HopUnits = s.HopUnits;
-  w->CurrentChannel = channel;
-  std::copy(s.Samples[channel], s.Samples[channel] + s.SampleCount + 1, w->Samples[channel]);
   return w;
 }
 
@@ -98,12 +98,13 @@ void SpectrumCache::Fill(const AnalysisState& s, const AnalysisSettings& setting
   // Every slot exists before the threads start, so that each writes only its own.
   threads = std::clamp<int>(threads, 1, std::max<int>(1, static_cast<int>(jobs.size())));
   auto work = [&](size_t first, size_t end) {
-    std::unique_ptr<AnalysisState> w;
+    if (first >= end) return;
+    std::unique_ptr<AnalysisState> w = WorkerState(s);
     for (size_t j = first; j < end; ++j) {
       const FrameJob& job = jobs[j];
-      if (!w || w->CurrentChannel != job.channel) w = WorkerState(s, job.channel);
+      w->CurrentChannel = job.channel;
       w->ReadPos = job.start;
-      LoadFrame(*w);
+      LoadFrameFrom(*w, s.Samples[job.channel]);
       NormalizeFrame(*w);
       DifferenceFrame(*w);
       TransformFrame(*w, settings.accuracy);

@@ -38,7 +38,8 @@ class SpectrumCache {
 
   // Computes every frame that a refresh with these settings analyses, spread
   // over `threads` threads, each with its own work buffers. The state must
-  // hold the settings already (ApplySettings); it is only read.
+  // hold the settings already (ApplySettings) and the FFT tables; it is only
+  // read.
   void Fill(const AnalysisState& s, const AnalysisSettings& settings, int threads);
 
  private:

@@ -54,6 +54,18 @@ void OffscreenBitmap::LineTo(int x, int y) {
   if (std::max(x0, x1) < 0 || std::min(x0, x1) >= width_ || std::max(y0, y1) < 0 ||
       std::min(y0, y1) >= height_)
     return;
+  // A row, as the spectrogram draws it bin by bin: the same pixels as the
+  // general case below, without its stepping.
+  if (y0 == y1) {
+    const int64_t first = x0 < x1 ? x0 : x1 + 1;  // the end pixel is left out
+    const int64_t last = x0 < x1 ? x1 - 1 : x0;
+    const int64_t from = std::max<int64_t>(first, 0), to = std::min<int64_t>(last, width_ - 1);
+    uint32_t* row = pixels_.data() + static_cast<size_t>(y0) * width_;
+    const uint32_t colour = pen_colour_ & 0xFFFFFF;
+    for (int64_t px = from; px <= to; ++px)
+      row[px] = pen_mode_ == PenMode::Copy ? colour : row[px] & pen_colour_;
+    return;
+  }
   // Bresenham along the major axis; a tie does not step the minor axis yet.
   const int64_t dx = std::llabs(x1 - x0), sx = x0 < x1 ? 1 : -1;
   const int64_t dy = std::llabs(y1 - y0), sy = y0 < y1 ? 1 : -1;

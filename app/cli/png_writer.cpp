@@ -31,9 +31,11 @@ bool WritePng(const OffscreenBitmap& bitmap, std::vector<uint8_t>& png) {
   // green, blue per pixel (the bitmap holds 0x00BBGGRR). The fastest packing
   // level suits a drawing that is mostly white.
   z_stream stream{};
-  if (deflateInit(&stream, 1) != Z_OK) return false;
+  // A small window and hash table: a drawing that is mostly white packs
+  // nearly as well, and the packer touches a tenth of the memory.
+  if (deflateInit2(&stream, 1, Z_DEFLATED, 11, 4, Z_DEFAULT_STRATEGY) != Z_OK) return false;
   std::vector<uint8_t> row(1 + 3 * static_cast<size_t>(width));
-  std::vector<uint8_t> packed(64 * 1024);
+  std::vector<uint8_t> packed(16 * 1024);
   std::vector<uint8_t> data;
   int status = Z_OK;
   bool failed = false;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <thread>
 
+
 #include "analysis/fft.h"
 #include "analysis/refresh.h"
 #include "controls/edition.h"
@@ -43,7 +44,7 @@ class NoObserver : public FrameObserver {
 }  // namespace
 
 RecordingAnalysis::RecordingAnalysis(const GlyphSet& font, int width, int height)
-    : state_(NewAnalysisState()), bitmap_(font, width, height) {
+    : state_(NewAnalysisState()), font_(font), width_(width), height_(height) {
   AnalysisState& s = *state_;
   // The window's geometry for a drawing of this size.
   s.XScale = static_cast<double>(width - s.XOrigin) / (615 - s.XOrigin);
@@ -85,8 +86,8 @@ void RecordingAnalysis::Render(AnalysisSettings settings, FrameObserver* observe
     NoObserver settle;
     Refresh(s, settings, settle, &spectra);
   }
-  bitmap_.FillWhite();
-  SpectrogramRenderer renderer(s, bitmap_, sink_, kEnglishEdition);
+  bitmap_.emplace(font_, width_, height_);
+  SpectrogramRenderer renderer(s, *bitmap_, sink_, kEnglishEdition);
   DrawingObserver drawing(renderer, observer);
   Refresh(s, settings, drawing, &spectra);
 }

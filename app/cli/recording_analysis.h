@@ -19,6 +19,8 @@ namespace sonavel::cli {
 class RecordingAnalysis {
  public:
   RecordingAnalysis(const GlyphSet& font, int width, int height);
+  RecordingAnalysis(const RecordingAnalysis&) = delete;
+  RecordingAnalysis& operator=(const RecordingAnalysis&) = delete;
 
   // Opens and reads the file; the message for the user when it cannot be read:
   // the window's status text and the reason, or the error box's text.
@@ -33,11 +35,14 @@ class RecordingAnalysis {
   void Render(AnalysisSettings settings, FrameObserver* observer = nullptr);
 
   AnalysisState& State() { return *state_; }
-  const OffscreenBitmap& Bitmap() const { return bitmap_; }
+  // The drawing of the last Render.
+  const OffscreenBitmap& Bitmap() const { return *bitmap_; }
 
  private:
   std::unique_ptr<AnalysisState> state_;
-  OffscreenBitmap bitmap_;
+  const GlyphSet& font_;
+  int width_, height_;
+  std::optional<OffscreenBitmap> bitmap_;  // made by Render: a load alone draws nothing
   PictureSink sink_;
   LoadResult loaded_;
 };

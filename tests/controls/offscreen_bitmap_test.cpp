@@ -59,6 +59,28 @@ TEST(OffscreenBitmapTest, ClipsAtTheEdgesAndKeepsTheCurrentPosition) {
   EXPECT_EQ(Inked(bitmap).size(), 6u);
 }
 
+TEST(OffscreenBitmapTest, RowsClipAtBothEdgesInBothDirections) {
+  BoxFont font;
+  struct Case {
+    int x0, x1;
+    Points pixels;
+  };
+  const Case cases[] = {
+      {8, -5, {{0, 1}, {1, 1}, {2, 1}, {3, 1}, {4, 1}, {5, 1}}},  // across, leftward
+      {-5, 8, {{0, 1}, {1, 1}, {2, 1}, {3, 1}, {4, 1}, {5, 1}}},
+      {4, 9, {{4, 1}, {5, 1}}},
+      {9, 4, {{5, 1}}},  // the end pixel 4 is left out
+      {-9, 0, {}},
+      {0, -9, {{0, 1}}},
+  };
+  for (const Case& c : cases) {
+    OffscreenBitmap bitmap(font, 6, 3);
+    bitmap.MoveTo(c.x0, 1);
+    bitmap.LineTo(c.x1, 1);
+    EXPECT_EQ(Inked(bitmap), c.pixels) << c.x0 << " -> " << c.x1;
+  }
+}
+
 TEST(OffscreenBitmapTest, MaskModeAndsThePenIntoThePixel) {
   BoxFont font;
   OffscreenBitmap bitmap(font, 4, 1);
