@@ -5,16 +5,37 @@
 
 namespace sonavel {
 
+namespace {
+
+// Entry i needs positions start + i and start + i + 1 inside the store. A
+// frame that would start before position 1 (a negative advance) ends the run
+// like the end of the data.
+int32_t FillableEntries(const AnalysisState& s, int32_t start) {
+  const int64_t fillable = start < 1 ? 0 : int64_t{s.SampleCount} - start - 1;
+  return static_cast<int32_t>(std::clamp<int64_t>(fillable, 0, s.FftLast + 1));
+}
+
+// Sets EndOfData for the frame at `start` with `filled` entries, and moves
+// ReadPos on to the next frame.
+void AdvanceFrame(AnalysisState& s, int32_t start, int32_t filled) {
+  s.EndOfData = start < 1 || int64_t{s.SampleCount} - (int64_t{start} + filled) < 2;
+  const int64_t next_start = int64_t{start} + 4 * int64_t{s.HopUnits};
+  s.ReadPos = static_cast<int32_t>(std::clamp<int64_t>(next_start, INT32_MIN, INT32_MAX));
+}
+
+}  // namespace
+
 void LoadFrame(AnalysisState& s) { LoadFrameFrom(s, s.Samples[s.CurrentChannel]); }
+
+void SkipFrame(AnalysisState& s) {
+  const int32_t start = s.ReadPos;
+  AdvanceFrame(s, start, FillableEntries(s, start));
+}
 
 void LoadFrameFrom(AnalysisState& s, const uint8_t* samples) {
   const int32_t n = s.FftLast + 1;
   const int32_t start = s.ReadPos;
-  // Entry i needs positions start + i and start + i + 1 inside the store. A
-  // frame that would start before position 1 (a negative advance) ends the
-  // run like the end of the data.
-  const int64_t fillable = start < 1 ? 0 : int64_t{s.SampleCount} - start - 1;
-  const int32_t filled = static_cast<int32_t>(std::clamp<int64_t>(fillable, 0, n));
+  const int32_t filled = FillableEntries(s, start);
 
   ComplexBuffer& frame = s.WorkBuffer;
   if (filled > 0) {
@@ -27,10 +48,7 @@ void LoadFrameFrom(AnalysisState& s, const uint8_t* samples) {
     }
   }
   std::fill(frame.begin() + filled, frame.begin() + n, ComplexEntry{});
-
-  s.EndOfData = start < 1 || int64_t{s.SampleCount} - (int64_t{start} + filled) < 2;
-  const int64_t next_start = int64_t{start} + 4 * int64_t{s.HopUnits};
-  s.ReadPos = static_cast<int32_t>(std::clamp<int64_t>(next_start, INT32_MIN, INT32_MAX));
+  AdvanceFrame(s, start, filled);
 }
 
 void NormalizeFrame(AnalysisState& s) {

@@ -13,6 +13,9 @@ void LoadFrame(AnalysisState& s);
 // The same from another copy of the current channel's samples (positions
 // from 1, as in the store).
 void LoadFrameFrom(AnalysisState& s, const uint8_t* samples);
+// Sets EndOfData and advances ReadPos as LoadFrame does, without loading: for
+// a frame whose spectrum comes from elsewhere.
+void SkipFrame(AnalysisState& s);
 
 // Scales the frame so that its largest |re| + |im| is 100 (a silent frame
 // stays zero).

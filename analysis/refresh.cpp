@@ -17,8 +17,7 @@ void ApplySettings(AnalysisState& s, const AnalysisSettings& settings) {
 }
 
 void AnalyseChannel(AnalysisState& s, const AnalysisSettings& settings, FrameObserver& observer,
-                    SpectrumCache* cache) {
-  const SpectrumCache::Key key = SpectrumCache::KeyOf(s, settings.accuracy);
+                    SpectrumSource* source) {
   s.FrameTag = 0;
   s.FrameIndex = 0;
   s.ReadPos = 1;
@@ -29,14 +28,19 @@ void AnalyseChannel(AnalysisState& s, const AnalysisSettings& settings, FrameObs
     s.FrameTag = 50 * s.FrameIndex;
     ++s.FrameIndex;
     report.first_sample = s.ReadPos;
-    LoadFrame(s);
+    const bool provided = source != nullptr && source->Provides(s.CurrentChannel, s.FrameIndex);
+    if (provided)
+      SkipFrame(s);
+    else
+      LoadFrame(s);
     if (!s.EndOfData) {
-      if (cache == nullptr || !cache->Restore(s, key, s.CurrentChannel, s.FrameIndex)) {
+      if (provided) {
+        source->Take(s, s.CurrentChannel, s.FrameIndex);
+      } else {
         NormalizeFrame(s);
         DifferenceFrame(s);
         TransformFrame(s, settings.accuracy);
         NormalizeSpectrum(s);
-        if (cache != nullptr) cache->Store(s, key, s.CurrentChannel, s.FrameIndex);
       }
       report.detected = s.DetectorOn && s.DataLoaded;
       if (s.DetectorOn) report.detector = DetectLines(s, settings);
@@ -49,7 +53,7 @@ void AnalyseChannel(AnalysisState& s, const AnalysisSettings& settings, FrameObs
 }
 
 void Refresh(AnalysisState& s, const AnalysisSettings& settings, FrameObserver& observer,
-             SpectrumCache* cache) {
+             SpectrumSource* source) {
   if (!s.FileValid) return;
   ApplySettings(s, settings);
   for (int32_t channel : {0, 1}) {
@@ -59,7 +63,7 @@ void Refresh(AnalysisState& s, const AnalysisSettings& settings, FrameObserver& 
     s.UpperMarkerX = 0;
     s.LowerMarkerX = 0;
     observer.ChannelStarted(channel);
-    AnalyseChannel(s, settings, observer, cache);
+    AnalyseChannel(s, settings, observer, source);
   }
 }
 

@@ -1,11 +1,10 @@
 #include "app/cli/recording_analysis.h"
 
-#include <algorithm>
-#include <thread>
 
 
 #include "analysis/fft.h"
 #include "analysis/refresh.h"
+#include "analysis/spectrum_pipeline.h"
 #include "controls/edition.h"
 #include "controls/errors.h"
 #include "wav/wav_reader.h"
@@ -78,17 +77,17 @@ void RecordingAnalysis::Render(AnalysisSettings settings, FrameObserver* observe
   ApplySettings(s, settings);
   settings.hop_units = Optimum(s, settings.graphic_mode);
   ApplySettings(s, settings);
-  // The spectra do not change from one refresh to the next: they are made
-  // once, on every core, and both refreshes take them from the cache.
-  SpectrumCache spectra;
-  spectra.Fill(s, settings, static_cast<int>(std::max(1u, std::thread::hardware_concurrency())));
+  // A second core transforms frames for each refresh: two of three while the
+  // refresh only runs the line detector, all of them while it also draws.
   if (settings.adaptive_detector) {
     NoObserver settle;
+    SpectrumPipeline spectra(s, settings, 2.0 / 3);
     Refresh(s, settings, settle, &spectra);
   }
   bitmap_.emplace(font_, width_, height_);
   SpectrogramRenderer renderer(s, *bitmap_, sink_, kEnglishEdition);
   DrawingObserver drawing(renderer, observer);
+  SpectrumPipeline spectra(s, settings, 1.0);
   Refresh(s, settings, drawing, &spectra);
 }
 

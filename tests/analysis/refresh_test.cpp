@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "analysis/fft.h"
+#include "analysis/spectrum_pipeline.h"
 #include "display/display.h"
 #include "support/analysis_rig.h"
 #include "support/wav_builder.h"
@@ -209,19 +210,22 @@ class SpectraObserver : public FrameObserver {
   const AnalysisState& s_;
 };
 
-// Spectra made ahead on two threads give a refresh exactly what it computes
-// itself, frame for frame and bit for bit, and spare it every transform.
-TEST(SpectrumCacheTest, SpectraMadeAheadOnTwoThreadsAreTheRefreshesOwn) {
+// Frames transformed on a second thread give a refresh exactly what it
+// computes itself, frame for frame and bit for bit, whatever the share.
+TEST(SpectrumPipelineTest, FramesMadeOnASecondThreadAreTheRefreshesOwn) {
   struct Case {
     int exponent, accuracy, hop, samples, channels;
+    double share;
   };
   const Case cases[] = {
-      {10, 0, 100, 10000, 2}, {10, 1, 100, 10000, 0}, {7, 1, 1, 30000, 2},
-      {9, 0, 0, 5000, 1},     {10, 0, -1, 5000, 2},   {8, 0, 50, 256 + 2, 0},
+      {10, 0, 100, 10000, 2, 0.5}, {10, 1, 100, 10000, 0, 2.0 / 3}, {7, 1, 1, 30000, 2, 1.0},
+      {9, 0, 0, 5000, 1, 0.5},     {10, 0, -1, 5000, 2, 1.0},      {8, 0, 50, 256 + 2, 0, 1.0},
+      {10, 0, 100, 10000, 2, 0.0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << "N 2^" << c.exponent << " accuracy " << c.accuracy
-                                    << " hop " << c.hop << " samples " << c.samples);
+                                    << " hop " << c.hop << " samples " << c.samples << " share "
+                                    << c.share);
     AnalysisSettings settings;
     settings.fft_exponent = c.exponent;
     settings.accuracy = c.accuracy;
@@ -241,10 +245,21 @@ TEST(SpectrumCacheTest, SpectraMadeAheadOnTwoThreadsAreTheRefreshesOwn) {
     SpectraObserver computed(*plain), restored(*ahead);
     Refresh(*plain, settings, computed);
     ApplySettings(*ahead, settings);
-    SpectrumCache cache;
-    cache.Fill(*ahead, settings, 2);
-    Refresh(*ahead, settings, restored, &cache);
-    EXPECT_EQ(ahead->Stage, 0);  // no frame was transformed again
+    {
+      SpectrumPipeline pipeline(*ahead, settings, c.share);
+      int provided = 0;
+      for (int32_t channel : {0, 1})
+        for (int32_t frame = 1; frame <= kMaxFramesPerChannel; ++frame)
+          provided += pipeline.Provides(channel, frame) ? 1 : 0;
+      const double frames = static_cast<double>(computed.rows.size());
+      EXPECT_EQ(provided, static_cast<int>(std::floor(c.share * frames)));
+      Refresh(*ahead, settings, restored, &pipeline);
+    }
+    {
+      // A refresh that ends early, as one cut short by an error, leaves the
+      // second thread waiting on frames nobody takes: it must still stop.
+      SpectrumPipeline abandoned(*ahead, settings, 1.0);
+    }
     ASSERT_EQ(restored.rows.size(), computed.rows.size());
     for (size_t f = 0; f < computed.rows.size(); ++f)
       ASSERT_EQ(std::memcmp(restored.rows[f].data(), computed.rows[f].data(),
