@@ -32,21 +32,17 @@ std::unique_ptr<AnalysisState> WorkState(const AnalysisState& s) {
 SpectrumPipeline::SpectrumPipeline(const AnalysisState& s, const AnalysisSettings& settings,
                                    double share)
     : s_(s), accuracy_(settings.accuracy), bins_(static_cast<size_t>(s.FftLast + 1) / 2) {
-  // The frames the refresh analyses, as its frame loop finds them: each
-  // starts 4 HopUnits after the one before, until one no longer lies inside
-  // the samples or 250 are done.
-  const int64_t n = s.FftLast + 1;
+  // The frames the refresh analyses, found as its frame loop finds them.
+  std::unique_ptr<AnalysisState> work = WorkState(s);
   for (int32_t channel : {0, 1}) {
     if (s.ChannelChoice != channel && s.ChannelChoice != 2) continue;
     first_of_channel_[channel] = static_cast<int64_t>(jobs_.size());
-    int32_t start = 1;
+    work->ReadPos = 1;
     for (int32_t frame = 1; frame <= kMaxFramesPerChannel; ++frame) {
-      const int64_t fillable = start < 1 ? 0 : int64_t{s.SampleCount} - start - 1;
-      const int64_t filled = std::clamp<int64_t>(fillable, 0, n);
-      if (start < 1 || int64_t{s.SampleCount} - (int64_t{start} + filled) < 2) break;
+      const int32_t start = work->ReadPos;
+      SkipFrame(*work);
+      if (work->EndOfData) break;
       jobs_.push_back({channel, frame, start});
-      start = static_cast<int32_t>(
-          std::clamp<int64_t>(int64_t{start} + 4 * int64_t{s.HopUnits}, INT32_MIN, INT32_MAX));
     }
   }
   // Job g goes to the second thread where share * (g + 1) passes a whole
@@ -60,7 +56,7 @@ SpectrumPipeline::SpectrumPipeline(const AnalysisState& s, const AnalysisSetting
   }
   held_.assign(kRing, -1);
   values_.assign(kRing, std::vector<double>(accuracy_ == 1 ? 2 * bins_ : bins_));
-  if (places > 0) thread_ = std::thread(&SpectrumPipeline::Run, this, WorkState(s));
+  if (places > 0) thread_ = std::thread(&SpectrumPipeline::Run, this, std::move(work));
 }
 
 SpectrumPipeline::~SpectrumPipeline() {
