@@ -8,10 +8,10 @@
 
 namespace sonavel {
 
-// What the line detector decided for one frame: the limit it ended on (in
+// What the line detector decided for one frame: the limit it started from (in
 // tenths) and the band of line points it aimed for.
 struct DetectorResult {
-  int32_t start_limit = 0;  // the limit the frame started from, as the limit label shows it
+  int32_t start_limit = 0;  // as the limit label shows it
   int low = 0;
   int high = 0;
 };
@@ -29,13 +29,13 @@ struct FrameReport {
 };
 
 // Told of every frame a refresh analyses. Drawing is one observer, the
-// spectra export another.
+// spectra export another; this one ignores them all.
 class FrameObserver {
  public:
   virtual ~FrameObserver() = default;
   // A channel's run begins: the markers are reset, no frame analysed yet.
   virtual void ChannelStarted(int32_t /*channel*/) {}
-  virtual void FrameAnalysed(const FrameReport& frame) = 0;
+  virtual void FrameAnalysed(const FrameReport& /*frame*/) {}
   virtual void ChannelEnded(int32_t /*channel*/) {}
 };
 

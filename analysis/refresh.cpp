@@ -3,6 +3,7 @@
 #include "analysis/fft.h"
 #include "analysis/frame_conditioning.h"
 #include "analysis/line_detector.h"
+#include "analysis/transform_pipeline.h"
 
 namespace sonavel {
 
@@ -17,7 +18,7 @@ void ApplySettings(AnalysisState& s, const AnalysisSettings& settings) {
 }
 
 void AnalyseChannel(AnalysisState& s, const AnalysisSettings& settings, FrameObserver& observer,
-                    SpectrumSource* source) {
+                    TransformPipeline* pipeline) {
   s.FrameTag = 0;
   s.FrameIndex = 0;
   s.ReadPos = 1;
@@ -28,14 +29,15 @@ void AnalyseChannel(AnalysisState& s, const AnalysisSettings& settings, FrameObs
     s.FrameTag = 50 * s.FrameIndex;
     ++s.FrameIndex;
     report.first_sample = s.ReadPos;
-    const bool provided = source != nullptr && source->Provides(s.CurrentChannel, s.FrameIndex);
+    const bool provided =
+        pipeline != nullptr && pipeline->Provides(s.CurrentChannel, s.FrameIndex);
     if (provided)
       SkipFrame(s);
     else
       LoadFrame(s);
     if (!s.EndOfData) {
       if (provided) {
-        source->Take(s, s.CurrentChannel, s.FrameIndex);
+        pipeline->Take(s, s.CurrentChannel, s.FrameIndex);
       } else {
         NormalizeFrame(s);
         DifferenceFrame(s);
@@ -53,7 +55,7 @@ void AnalyseChannel(AnalysisState& s, const AnalysisSettings& settings, FrameObs
 }
 
 void Refresh(AnalysisState& s, const AnalysisSettings& settings, FrameObserver& observer,
-             SpectrumSource* source) {
+             TransformPipeline* pipeline) {
   if (!s.FileValid) return;
   ApplySettings(s, settings);
   for (int32_t channel : {0, 1}) {
@@ -63,7 +65,7 @@ void Refresh(AnalysisState& s, const AnalysisSettings& settings, FrameObserver& 
     s.UpperMarkerX = 0;
     s.LowerMarkerX = 0;
     observer.ChannelStarted(channel);
-    AnalyseChannel(s, settings, observer, source);
+    AnalyseChannel(s, settings, observer, pipeline);
   }
 }
 

@@ -15,11 +15,7 @@
 namespace sonavel {
 namespace {
 
-// The drawing is measured on its own; here nothing observes the frames.
-class NoObserver : public FrameObserver {
- public:
-  void FrameAnalysed(const FrameReport&) override {}
-};
+// The drawing is measured on its own: the plain run has an observer that ignores the frames.
 
 // A 300 Hz blade tone with harmonics over noise at 44.1 kHz, as a fly-by
 // recording would hold it.
@@ -59,7 +55,7 @@ void Run(benchmark::State& bench, AnalysisState& s, RunRefresh refresh) {
 
 void BM_RefreshBothChannels(benchmark::State& bench) {
   auto s = NewAnalysisState();
-  NoObserver observer;
+  FrameObserver observer;
   Prepare(*s);
   AnalysisSettings settings;
   settings.channel_choice = 2;

@@ -18,6 +18,16 @@ bool ByteSource::Skip(uint64_t n) {
   return true;
 }
 
+const uint8_t* TakeStep(ByteSource& source, size_t n, const std::string& at_end) {
+  const uint8_t* bytes = source.Take(n);
+  if (bytes == nullptr) throw SonavelError(at_end);
+  return bytes;
+}
+
+void SkipStep(ByteSource& source, uint64_t n, const std::string& at_end) {
+  if (n > 0 && !source.Skip(n)) throw SonavelError(at_end);
+}
+
 SpanByteSource::SpanByteSource(std::span<const uint8_t> bytes) {
   next_ = bytes.data();
   end_ = bytes.data() + bytes.size();

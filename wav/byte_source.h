@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <span>
+#include <string>
 #include <vector>
 
 namespace sonavel {
@@ -43,6 +44,11 @@ class ByteSource {
   const uint8_t* next_ = nullptr;
   const uint8_t* end_ = nullptr;
 };
+
+// One read step of n bytes, or SonavelError(at_end) when the source ends first.
+const uint8_t* TakeStep(ByteSource& source, size_t n, const std::string& at_end);
+// Drops n bytes, or throws SonavelError(at_end) when the source ends first.
+void SkipStep(ByteSource& source, uint64_t n, const std::string& at_end);
 
 // A byte span in memory: tests and fuzzers read WAV files without a disk.
 class SpanByteSource : public ByteSource {

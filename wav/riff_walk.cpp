@@ -41,13 +41,9 @@ class RiffWalk {
 
  private:
   // One read step of n bytes; its bytes, or the end-of-file error.
-  const uint8_t* Step(size_t n) {
-    const uint8_t* bytes = src_.Take(n);
-    if (bytes == nullptr) throw SonavelError(ed_.ReadBeyondEnd);
-    return bytes;
-  }
+  const uint8_t* Step(size_t n) { return TakeStep(src_, n, ed_.ReadBeyondEnd); }
   void SkipBytes(int64_t n) {
-    if (n > 0 && !src_.Skip(static_cast<uint64_t>(n))) throw SonavelError(ed_.ReadBeyondEnd);
+    if (n > 0) SkipStep(src_, static_cast<uint64_t>(n), ed_.ReadBeyondEnd);
   }
   // A chunk of odd length is followed by a pad byte, which belongs to it.
   void SkipChunk(int32_t length) {

@@ -37,11 +37,6 @@ void ReadSamples(AnalysisState& s, const Edition& ed, ByteSource& src, const Wav
   const bool stereo = layout.channels >= 2;
   const SampleFormat format = layout.format;
   SampleStoreWriter store(s, observer, stereo, s.FrameTotal);
-  auto step = [&](size_t n) {
-    const uint8_t* bytes = src.Take(n);
-    if (bytes == nullptr) throw SonavelError(ed.ReadBeyondEnd);
-    return bytes;
-  };
   while (store.Wanted() > 0) {
     // Whole frames already in the buffer are stored in one sweep.
     std::span<const uint8_t> ready = src.Buffered();
@@ -54,9 +49,8 @@ void ReadSamples(AnalysisState& s, const Edition& ed, ByteSource& src, const Wav
     }
     // One read step per sample: a frame split across blocks, or one cut off
     // by the end of the file.
-    auto skip = [&](size_t n) {
-      if (n > 0 && !src.Skip(n)) throw SonavelError(ed.ReadBeyondEnd);
-    };
+    auto step = [&](size_t n) { return TakeStep(src, n, ed.ReadBeyondEnd); };
+    auto skip = [&](size_t n) { SkipStep(src, n, ed.ReadBeyondEnd); };
     const size_t bytes = static_cast<size_t>(format.bytes);
     uint8_t frame[2 * 8];
     std::memcpy(frame, step(bytes), bytes);

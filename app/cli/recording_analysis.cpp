@@ -1,10 +1,8 @@
 #include "app/cli/recording_analysis.h"
 
-
-
 #include "analysis/fft.h"
 #include "analysis/refresh.h"
-#include "analysis/spectrum_pipeline.h"
+#include "analysis/transform_pipeline.h"
 #include "controls/edition.h"
 #include "controls/errors.h"
 #include "wav/wav_reader.h"
@@ -33,11 +31,6 @@ class DrawingObserver : public FrameObserver {
  private:
   SpectrogramRenderer& renderer_;
   FrameObserver* next_;
-};
-
-class NoObserver : public FrameObserver {
- public:
-  void FrameAnalysed(const FrameReport&) override {}
 };
 
 }  // namespace
@@ -80,14 +73,14 @@ void RecordingAnalysis::Render(AnalysisSettings settings, FrameObserver* observe
   // A second core transforms frames for each refresh: two of three while the
   // refresh only runs the line detector, all of them while it also draws.
   if (settings.adaptive_detector) {
-    NoObserver settle;
-    SpectrumPipeline spectra(s, settings, 2.0 / 3);
+    FrameObserver settle;  // only the detector's limit counts
+    TransformPipeline spectra(s, settings, 2.0 / 3);
     Refresh(s, settings, settle, &spectra);
   }
   bitmap_.emplace(font_, width_, height_);
   SpectrogramRenderer renderer(s, *bitmap_, sink_, kEnglishEdition);
   DrawingObserver drawing(renderer, observer);
-  SpectrumPipeline spectra(s, settings, 1.0);
+  TransformPipeline spectra(s, settings, 1.0);
   Refresh(s, settings, drawing, &spectra);
 }
 

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "analysis/fft.h"
-#include "analysis/spectrum_pipeline.h"
+#include "analysis/transform_pipeline.h"
 #include "display/display.h"
 #include "support/analysis_rig.h"
 #include "support/wav_builder.h"
@@ -212,7 +212,7 @@ class SpectraObserver : public FrameObserver {
 
 // Frames transformed on a second thread give a refresh exactly what it
 // computes itself, frame for frame and bit for bit, whatever the share.
-TEST(SpectrumPipelineTest, FramesMadeOnASecondThreadAreTheRefreshesOwn) {
+TEST(TransformPipelineTest, FramesMadeOnASecondThreadAreTheRefreshesOwn) {
   struct Case {
     int exponent, accuracy, hop, samples, channels;
     double share;
@@ -246,7 +246,7 @@ TEST(SpectrumPipelineTest, FramesMadeOnASecondThreadAreTheRefreshesOwn) {
     Refresh(*plain, settings, computed);
     ApplySettings(*ahead, settings);
     {
-      SpectrumPipeline pipeline(*ahead, settings, c.share);
+      TransformPipeline pipeline(*ahead, settings, c.share);
       int provided = 0;
       for (int32_t channel : {0, 1})
         for (int32_t frame = 1; frame <= kMaxFramesPerChannel; ++frame)
@@ -258,7 +258,7 @@ TEST(SpectrumPipelineTest, FramesMadeOnASecondThreadAreTheRefreshesOwn) {
     {
       // A refresh that ends early, as one cut short by an error, leaves the
       // second thread waiting on frames nobody takes: it must still stop.
-      SpectrumPipeline abandoned(*ahead, settings, 1.0);
+      TransformPipeline abandoned(*ahead, settings, 1.0);
     }
     ASSERT_EQ(restored.rows.size(), computed.rows.size());
     for (size_t f = 0; f < computed.rows.size(); ++f)

@@ -1,10 +1,11 @@
-#include "analysis/spectrum_pipeline.h"
+#include "analysis/transform_pipeline.h"
 
 #include <algorithm>
 #include <cmath>
 
 #include "analysis/fft.h"
 #include "analysis/frame_conditioning.h"
+#include "analysis/refresh.h"
 
 namespace sonavel {
 namespace {
@@ -29,7 +30,7 @@ std::unique_ptr<AnalysisState> WorkState(const AnalysisState& s) {
 
 }  // namespace
 
-SpectrumPipeline::SpectrumPipeline(const AnalysisState& s, const AnalysisSettings& settings,
+TransformPipeline::TransformPipeline(const AnalysisState& s, const AnalysisSettings& settings,
                                    double share)
     : s_(s), accuracy_(settings.accuracy), bins_(static_cast<size_t>(s.FftLast + 1) / 2) {
   // The frames the refresh analyses, found as its frame loop finds them.
@@ -56,10 +57,10 @@ SpectrumPipeline::SpectrumPipeline(const AnalysisState& s, const AnalysisSetting
   }
   held_.assign(kRing, -1);
   values_.assign(kRing, std::vector<double>(accuracy_ == 1 ? 2 * bins_ : bins_));
-  if (places > 0) thread_ = std::thread(&SpectrumPipeline::Run, this, std::move(work));
+  if (places > 0) thread_ = std::thread(&TransformPipeline::Run, this, std::move(work));
 }
 
-SpectrumPipeline::~SpectrumPipeline() {
+TransformPipeline::~TransformPipeline() {
   {
     std::lock_guard<std::mutex> lock(mutex_);
     stop_ = true;
@@ -68,7 +69,7 @@ SpectrumPipeline::~SpectrumPipeline() {
   if (thread_.joinable()) thread_.join();
 }
 
-int64_t SpectrumPipeline::JobOf(int32_t channel, int32_t frame) const {
+int64_t TransformPipeline::JobOf(int32_t channel, int32_t frame) const {
   if (channel < 0 || channel > 1 || first_of_channel_[channel] < 0) return -1;
   const int64_t g = first_of_channel_[channel] + frame - 1;
   if (frame < 1 || g >= static_cast<int64_t>(jobs_.size()) || jobs_[g].channel != channel)
@@ -76,12 +77,12 @@ int64_t SpectrumPipeline::JobOf(int32_t channel, int32_t frame) const {
   return g;
 }
 
-bool SpectrumPipeline::Provides(int32_t channel, int32_t frame) const {
+bool TransformPipeline::Provides(int32_t channel, int32_t frame) const {
   const int64_t g = JobOf(channel, frame);
   return g >= 0 && ring_place_[g] >= 0;
 }
 
-void SpectrumPipeline::Take(AnalysisState& s, int32_t channel, int32_t frame) {
+void TransformPipeline::Take(AnalysisState& s, int32_t channel, int32_t frame) {
   const int64_t g = JobOf(channel, frame);
   const size_t slot = SlotOf(g);
   std::unique_lock<std::mutex> lock(mutex_);
@@ -95,7 +96,7 @@ void SpectrumPipeline::Take(AnalysisState& s, int32_t channel, int32_t frame) {
   changed_.notify_all();
 }
 
-void SpectrumPipeline::Run(std::unique_ptr<AnalysisState> work) {
+void TransformPipeline::Run(std::unique_ptr<AnalysisState> work) {
   AnalysisState& w = *work;
   std::vector<double> made(values_.front().size());
   for (int64_t g = 0; g < static_cast<int64_t>(jobs_.size()); ++g) {

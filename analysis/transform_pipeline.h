@@ -8,7 +8,6 @@
 #include <vector>
 
 #include "analysis/analysis_settings.h"
-#include "analysis/spectrum_source.h"
 #include "state/analysis_state.h"
 
 namespace sonavel {
@@ -17,7 +16,7 @@ namespace sonavel {
 // frames ahead of the refresh, which transforms the rest itself: on two
 // cores the spectra come at up to twice the speed, and only a small ring of
 // frames is held.
-class SpectrumPipeline : public SpectrumSource {
+class TransformPipeline {
  public:
   // Starts the second thread for a refresh of `s` with `settings`; it makes
   // `share` of the frames (0 to 1), spread evenly. The refresh's own work on
@@ -25,13 +24,17 @@ class SpectrumPipeline : public SpectrumSource {
   // the more the second thread should take. The state must hold the settings
   // already (ApplySettings) and the FFT tables; its samples must not change
   // while the pipeline exists.
-  SpectrumPipeline(const AnalysisState& s, const AnalysisSettings& settings, double share);
-  ~SpectrumPipeline() override;
-  SpectrumPipeline(const SpectrumPipeline&) = delete;
-  SpectrumPipeline& operator=(const SpectrumPipeline&) = delete;
+  TransformPipeline(const AnalysisState& s, const AnalysisSettings& settings, double share);
+  ~TransformPipeline();
+  TransformPipeline(const TransformPipeline&) = delete;
+  TransformPipeline& operator=(const TransformPipeline&) = delete;
 
-  bool Provides(int32_t channel, int32_t frame) const override;
-  void Take(AnalysisState& s, int32_t channel, int32_t frame) override;
+  // Whether it makes frame `frame` (from 1) of `channel`.
+  bool Provides(int32_t channel, int32_t frame) const;
+  // Waits for that frame and puts its spectrum as the line detector receives
+  // it into SpectrumBuffer (the first N/2 bins) and, in fine accuracy, its
+  // phases into PolarBuffer.
+  void Take(AnalysisState& s, int32_t channel, int32_t frame);
 
  private:
   struct Job {
