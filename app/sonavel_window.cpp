@@ -6,6 +6,7 @@
 #include "analysis/refresh.h"
 #include "app/window_layout.h"
 #include "app/window_load.h"
+#include "wav/open_recording.h"
 #include "wav/wav_reader.h"
 
 namespace sonavel {
@@ -112,7 +113,7 @@ void TSonavel::InitWAVFile() {
   if (WavFileOpens(s_.FileName)) {
     s_.FileValid = true;
     WindowLoadObserver observer(w_);
-    OpenWavefile(s_, edition_, observer);
+    OpenRecording(s_, edition_, observer, other_formats_);
     ToolButton3Click();
   } else {
     s_.FileValid = false;

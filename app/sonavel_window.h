@@ -12,6 +12,7 @@
 #include "controls/window_controls.h"
 #include "display/display.h"
 #include "state/analysis_state.h"
+#include "wav/recording_decoder.h"
 
 namespace sonavel {
 
@@ -24,6 +25,10 @@ class TSonavel {
            const GlyphSet& label_font);
   TSonavel(const TSonavel&) = delete;
   TSonavel& operator=(const TSonavel&) = delete;
+
+  // The decoder of the recordings that are not PCM or float WAV files; without
+  // one, only those open.
+  void SetDecoder(RecordingDecoder* other_formats) { other_formats_ = other_formats; }
 
   WindowControls& Controls() { return w_; }
   OffscreenBitmap& Bitmap() { return bitmap_; }
@@ -69,6 +74,7 @@ class TSonavel {
   WindowControls w_;
   OffscreenBitmap bitmap_;
   Display display_;
+  RecordingDecoder* other_formats_ = nullptr;
 };
 
 }  // namespace sonavel

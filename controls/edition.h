@@ -41,6 +41,15 @@ struct Edition {
   std::string RifxContainer;  // after UnsupportedFormat and ": "
   std::string NoFmtChunk;     // after UnsupportedFormat and ": "
 
+  // Messages of the decoder for every other recording.
+  std::string NotASoundFile;
+  std::string NoAudioStreamIn;   // followed by " " and the file's name
+  std::string UnsupportedCodec;  // followed by " " and the codec's name
+  std::string DamagedFile;       // followed by " (" and the decoder's reason ")"
+  std::string RecordingTooLong;  // followed by " (" and the limit ")"
+  // The status bar's note of the part of a long recording analysed: "Part from 42.0 s".
+  std::string PartFromWord;
+
   // Temperature and speed.
   bool TemperatureInFahrenheit = false;  // else degrees Celsius
   bool ShowsDegreesC = false;            // the Celsius echo beside the temperature

@@ -10,7 +10,9 @@ packages=(
   clang libclang-rt-14-dev               # the fuzz target (libFuzzer)
   locales                                # a German locale for the number-format tests
   qt6-base-dev qt6-qpa-plugins           # the window (widgets, printing, offscreen tests)
-  libsndfile1-dev libasound2-dev         # playback
+  libasound2-dev                         # playback
+  libavformat-dev libavcodec-dev libavutil-dev  # every other recording (decode/)
+  ffmpeg                                 # the decoder tests make their files with it
   zlib1g-dev                             # PNG images of the command line
   libcli11-dev                           # options of the command-line programs
   fonts-liberation2                      # the window's font

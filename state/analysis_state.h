@@ -7,6 +7,8 @@
 #include <memory>
 #include <string>
 
+#include "state/recording_samples.h"
+
 namespace sonavel {
 
 // One complex value of the transform buffers: real part first, imaginary second.
@@ -71,6 +73,10 @@ struct AnalysisState {
   int32_t FrameTotal = 0;
   int32_t SampleCount = 0;
   uint8_t Samples[2][kMaxSamples + 1];  // position 0 is never written
+  // The whole recording at full precision, and the frame of it (from 0) that
+  // the store's position 1 holds: the part of a long recording analysed.
+  RecordingSamples Recording;
+  int64_t PartStart = 0;
 
   // FFT tables and sizes.
   int32_t FftLast = 0;

@@ -28,6 +28,8 @@ class LoadObserver {
   // The first position is stored (SampleCount is 1): whether the recording
   // has a second channel.
   virtual void ChannelsKnown(bool /*stereo*/) {}
+  // Part `done` (0 to 1) of the file is read; told often during a long load.
+  virtual void Progress(double /*done*/) {}
 };
 
 }  // namespace sonavel

@@ -10,14 +10,6 @@
 namespace sonavel {
 namespace {
 
-// The sub-format GUID of an extensible fmt chunk: the format tag in its first
-// two bytes, then this fixed tail.
-constexpr std::array<uint8_t, 14> kSubFormatTail = {0x00, 0x00, 0x00, 0x00, 0x10, 0x00, 0x80,
-                                                    0x00, 0x00, 0xAA, 0x00, 0x38, 0x9B, 0x71};
-// Offset of the GUID within the fmt chunk's bytes after the first 16.
-constexpr size_t kSubFormatOffset = 8;
-constexpr size_t kFmtExtraKept = kSubFormatOffset + 16;
-
 std::string Hex4(uint16_t value) {
   char text[8];
   std::snprintf(text, sizeof text, "0x%04X", value);
@@ -116,12 +108,7 @@ void RiffWalk::SkipFmtRest() {
 
 SampleFormat RiffWalk::CheckedFormat() {
   uint16_t tag = format_tag_;
-  if (tag == kTagExtensible && fmt_extra_size_ == kFmtExtraKept &&
-      std::equal(kSubFormatTail.begin(), kSubFormatTail.end(),
-                 fmt_extra_.begin() + kSubFormatOffset + 2)) {
-    tag =
-        static_cast<uint16_t>(fmt_extra_[kSubFormatOffset] | fmt_extra_[kSubFormatOffset + 1] << 8);
-  }
+  if (tag == kTagExtensible) tag = ExtensibleTag(fmt_extra_.data(), fmt_extra_size_).value_or(tag);
   if (tag != kTagPcm && tag != kTagFloat) {
     std::string name = FormatTagName(tag);
     Refuse(ed_.FormatTagWord + " " + Hex4(tag) + (name.empty() ? "" : " (" + name + ")"));

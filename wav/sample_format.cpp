@@ -1,6 +1,19 @@
 #include "wav/sample_format.h"
 
+#include <algorithm>
+#include <array>
+
 namespace sonavel {
+
+std::optional<uint16_t> ExtensibleTag(const uint8_t* extra, size_t size) {
+  // The sub-format GUID: the format tag in its first two bytes, then this fixed tail.
+  constexpr std::array<uint8_t, 14> kSubFormatTail = {0x00, 0x00, 0x00, 0x00, 0x10, 0x00, 0x80,
+                                                      0x00, 0x00, 0xAA, 0x00, 0x38, 0x9B, 0x71};
+  if (size < kFmtExtraKept ||
+      !std::equal(kSubFormatTail.begin(), kSubFormatTail.end(), extra + kSubFormatOffset + 2))
+    return std::nullopt;
+  return static_cast<uint16_t>(extra[kSubFormatOffset] | extra[kSubFormatOffset + 1] << 8);
+}
 
 std::optional<SampleFormat> SampleFormatOf(uint16_t tag, int bits_per_sample) {
   if (tag == kTagPcm && bits_per_sample >= 1 && bits_per_sample <= 32)

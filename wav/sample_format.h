@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <cstddef>
 #include <cstring>
 #include <optional>
 
@@ -18,6 +19,16 @@ struct SampleFormat {
 inline constexpr uint16_t kTagPcm = 0x0001;
 inline constexpr uint16_t kTagFloat = 0x0003;
 inline constexpr uint16_t kTagExtensible = 0xFFFE;
+
+// The fmt chunk's bytes after its first 16 that an extensible format needs:
+// its sub-format GUID starts kSubFormatOffset bytes in.
+inline constexpr size_t kSubFormatOffset = 8;
+inline constexpr size_t kFmtExtraKept = kSubFormatOffset + 16;
+
+// The format tag an extensible fmt chunk stands for, read from the
+// kFmtExtraKept bytes after its first 16: nothing when its sub-format GUID
+// is not one of the tag-carrying kind.
+std::optional<uint16_t> ExtensibleTag(const uint8_t* extra, size_t size);
 
 // The layouts the reader can reduce: integer PCM of 1 to 32 bits, IEEE float
 // of 32 or 64 bits. Nothing for any other tag or size.
@@ -41,25 +52,31 @@ inline uint8_t ReduceFloatSample(double x) {
   return static_cast<uint8_t>(level);
 }
 
-inline uint8_t ReduceSample(const uint8_t* sample, SampleFormat format) {
-  switch (format.encoding) {
-    case SampleEncoding::Integer:
-      return ReduceIntegerSample(sample, format.bytes);
-    case SampleEncoding::Float32: {
-      uint32_t bits = sample[0] | sample[1] << 8 | sample[2] << 16 | uint32_t{sample[3]} << 24;
-      float x;
-      std::memcpy(&x, &bits, sizeof x);
-      return ReduceFloatSample(x);
-    }
-    case SampleEncoding::Float64: {
-      uint64_t bits = 0;
-      for (int i = 7; i >= 0; --i) bits = bits << 8 | sample[i];
-      double x;
-      std::memcpy(&x, &bits, sizeof x);
-      return ReduceFloatSample(x);
-    }
+// The value of a little-endian float sample (Float32 or Float64).
+inline double DecodeFloatSample(const uint8_t* sample, SampleFormat format) {
+  if (format.encoding == SampleEncoding::Float32) {
+    uint32_t bits = sample[0] | sample[1] << 8 | sample[2] << 16 | uint32_t{sample[3]} << 24;
+    float x;
+    std::memcpy(&x, &bits, sizeof x);
+    return x;
   }
-  return 128;
+  uint64_t bits = 0;
+  for (int i = 7; i >= 0; --i) bits = bits << 8 | sample[i];
+  double x;
+  std::memcpy(&x, &bits, sizeof x);
+  return x;
+}
+
+// A signed little-endian integer sample of 2 to 8 bytes as a fraction of full scale.
+inline double DecodeIntegerFraction(const uint8_t* sample, int bytes) {
+  int64_t value = static_cast<int8_t>(sample[bytes - 1]);
+  for (int i = bytes - 2; i >= 0; --i) value = value * 256 + sample[i];
+  return std::ldexp(static_cast<double>(value), -(8 * bytes - 1));
+}
+
+inline uint8_t ReduceSample(const uint8_t* sample, SampleFormat format) {
+  if (format.encoding == SampleEncoding::Integer) return ReduceIntegerSample(sample, format.bytes);
+  return ReduceFloatSample(DecodeFloatSample(sample, format));
 }
 
 }  // namespace sonavel

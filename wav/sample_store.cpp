@@ -1,6 +1,7 @@
 #include "wav/sample_store.h"
 
 #include <algorithm>
+#include <vector>
 
 namespace sonavel {
 
@@ -47,6 +48,69 @@ void SampleStoreWriter::PutFloat(const float* samples, int32_t count, int channe
   Put(count, [&](int32_t i, int channel) {
     return ReduceFloatSample(samples[static_cast<size_t>(i) * channels + channel]);
   });
+}
+
+void SampleStoreWriter::PutRecorded(const RecordingSamples& recording, int64_t first,
+                                    int32_t count) {
+  count = std::min(count, Wanted());
+  const int channels = recording.Channels();
+  // Whole runs of one block at a time: the recording is kept in blocks.
+  std::vector<uint8_t> reduced;
+  int32_t done = 0;
+  while (done < count) {
+    const int64_t at = first + done;
+    int32_t n = 0;
+    reduced.assign(static_cast<size_t>(count - done) * 2, 127);
+    for (int c = 0; c < channels; ++c) {
+      auto reduce = [&](auto run) {
+        for (size_t i = 0; i < run.size(); ++i) reduced[i * 2 + c] = ReduceRecorded(run[i]);
+        return static_cast<int32_t>(run.size());
+      };
+      n = recording.SamplePrecision() == RecordingSamples::Precision::Int16
+              ? reduce(recording.Int16Run(c, at, count - done))
+              : reduce(recording.FloatRun(c, at, count - done));
+    }
+    if (n == 0) break;  // the recording ends first
+    Put(n, [&](int32_t i, int channel) { return reduced[static_cast<size_t>(i) * 2 + channel]; });
+    done += n;
+  }
+}
+
+RecordingSamples::Precision PrecisionOf(SampleFormat format) {
+  return format.encoding == SampleEncoding::Integer && format.bytes <= 2
+             ? RecordingSamples::Precision::Int16
+             : RecordingSamples::Precision::Float;
+}
+
+void KeepEncoded(RecordingSamples& recording, const uint8_t* frames, int32_t count,
+                 size_t frame_bytes, size_t channel_bytes, SampleFormat format) {
+  constexpr int32_t kChunk = 1024;
+  const int channels = recording.Channels();
+  int16_t whole[kChunk * 2];
+  float fraction[kChunk * 2];
+  for (int32_t done = 0; done < count; done += kChunk) {
+    const int32_t n = std::min(kChunk, count - done);
+    for (int32_t i = 0; i < n; ++i) {
+      for (int c = 0; c < channels; ++c) {
+        const uint8_t* sample = frames + (static_cast<size_t>(done) + i) * frame_bytes +
+                                c * channel_bytes;
+        const size_t slot = static_cast<size_t>(i) * channels + c;
+        if (format.encoding != SampleEncoding::Integer) {
+          fraction[slot] = static_cast<float>(DecodeFloatSample(sample, format));
+        } else if (format.bytes == 1) {
+          whole[slot] = static_cast<int16_t>((sample[0] - 128) * 256);
+        } else if (format.bytes == 2) {
+          whole[slot] = static_cast<int16_t>(sample[0] | sample[1] << 8);
+        } else {
+          fraction[slot] = static_cast<float>(DecodeIntegerFraction(sample, format.bytes));
+        }
+      }
+    }
+    if (PrecisionOf(format) == RecordingSamples::Precision::Int16)
+      recording.AppendInt16(whole, n);
+    else
+      recording.AppendFloat(fraction, n);
+  }
 }
 
 }  // namespace sonavel

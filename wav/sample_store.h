@@ -26,6 +26,8 @@ class SampleStoreWriter {
                   SampleFormat format);
   // Stores up to `count` frames of `channels` interleaved float samples each.
   void PutFloat(const float* samples, int32_t count, int channels);
+  // Stores up to `count` frames of the full-precision recording from `first` on.
+  void PutRecorded(const RecordingSamples& recording, int64_t first, int32_t count);
 
  private:
   template <typename Reduce>
@@ -37,5 +39,16 @@ class SampleStoreWriter {
   int32_t wanted_;
   int32_t stored_ = 0;
 };
+
+// The full precision a recording of this sample format is kept at.
+RecordingSamples::Precision PrecisionOf(SampleFormat format);
+
+// Appends `count` encoded frames, laid out as for PutEncoded, to the recording.
+void KeepEncoded(RecordingSamples& recording, const uint8_t* frames, int32_t count,
+                 size_t frame_bytes, size_t channel_bytes, SampleFormat format);
+
+// The 8-bit store's value of a full-precision sample.
+inline uint8_t ReduceRecorded(int16_t sample) { return static_cast<uint8_t>((sample >> 8) + 128); }
+inline uint8_t ReduceRecorded(float sample) { return ReduceFloatSample(sample); }
 
 }  // namespace sonavel

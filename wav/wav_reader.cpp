@@ -11,6 +11,7 @@
 
 #include "controls/errors.h"
 #include "controls/number_format.h"
+#include "wav/regular_file.h"
 #include "wav/riff_walk.h"
 #include "wav/sample_store.h"
 
@@ -32,36 +33,74 @@ class RecordingObserver : public LoadObserver {
   LoadResult& result_;
 };
 
+// Reads one frame that is split across blocks or cut off by the end of the
+// file, one read step per sample: its first two channels' samples into
+// `frame`. At the end of the file: the error `at_end`, or false without one.
+bool ReadSplitFrame(ByteSource& src, const WavLayout& layout, bool stereo, uint8_t* frame,
+                    const std::string* at_end) {
+  auto step = [&](size_t n) {
+    return at_end ? TakeStep(src, n, *at_end) : src.Take(n);
+  };
+  auto skip = [&](size_t n) {
+    if (at_end) {
+      SkipStep(src, n, *at_end);
+      return true;
+    }
+    return src.Skip(n);
+  };
+  const size_t bytes = static_cast<size_t>(layout.format.bytes);
+  const uint8_t* sample = step(bytes);
+  if (sample == nullptr) return false;
+  std::memcpy(frame, sample, bytes);
+  size_t taken = bytes;
+  if (stereo) {
+    if (!skip(layout.channel_bytes - bytes) || (sample = step(bytes)) == nullptr) return false;
+    std::memcpy(frame + bytes, sample, bytes);
+    taken = layout.channel_bytes + bytes;
+  }
+  return skip(layout.frame_bytes - taken);
+}
+
+// Fills the store with the first frames and keeps every frame at full
+// precision. A file that ends inside the store's part is an error; after it,
+// the recording is kept as far as the file goes.
 void ReadSamples(AnalysisState& s, const Edition& ed, ByteSource& src, const WavLayout& layout,
                  LoadObserver& observer) {
+  constexpr int64_t kProgressFrames = 1 << 18;
   const bool stereo = layout.channels >= 2;
   const SampleFormat format = layout.format;
+  const size_t bytes = static_cast<size_t>(format.bytes);
+  s.Recording.Reset(stereo ? 2 : 1, s.SampleRate, PrecisionOf(format));
   SampleStoreWriter store(s, observer, stereo, s.FrameTotal);
-  while (store.Wanted() > 0) {
-    // Whole frames already in the buffer are stored in one sweep.
+  const int64_t total = std::max(s.FrameTotal, 0);
+  int64_t read = 0;
+  int64_t reported = 0;
+  while (read < total) {
+    const bool in_store = store.Wanted() > 0;
+    const int64_t wanted = in_store ? store.Wanted() : total - read;
+    // Whole frames already in the buffer are taken in one sweep.
     std::span<const uint8_t> ready = src.Buffered();
-    const int32_t frames =
-        static_cast<int32_t>(std::min<size_t>(ready.size() / layout.frame_bytes, store.Wanted()));
+    const auto frames =
+        static_cast<int32_t>(std::min<int64_t>(ready.size() / layout.frame_bytes, wanted));
     if (frames > 0) {
-      store.PutEncoded(ready.data(), frames, layout.frame_bytes, layout.channel_bytes, format);
+      if (in_store)
+        store.PutEncoded(ready.data(), frames, layout.frame_bytes, layout.channel_bytes, format);
+      KeepEncoded(s.Recording, ready.data(), frames, layout.frame_bytes, layout.channel_bytes,
+                  format);
       src.Advance(static_cast<size_t>(frames) * layout.frame_bytes);
-      continue;
+      read += frames;
+    } else {
+      uint8_t frame[2 * 8];
+      if (!ReadSplitFrame(src, layout, stereo, frame, in_store ? &ed.ReadBeyondEnd : nullptr))
+        break;
+      if (in_store) store.PutEncoded(frame, 1, bytes, bytes, format);
+      KeepEncoded(s.Recording, frame, 1, bytes, bytes, format);
+      ++read;
     }
-    // One read step per sample: a frame split across blocks, or one cut off
-    // by the end of the file.
-    auto step = [&](size_t n) { return TakeStep(src, n, ed.ReadBeyondEnd); };
-    auto skip = [&](size_t n) { SkipStep(src, n, ed.ReadBeyondEnd); };
-    const size_t bytes = static_cast<size_t>(format.bytes);
-    uint8_t frame[2 * 8];
-    std::memcpy(frame, step(bytes), bytes);
-    size_t taken = bytes;
-    if (stereo) {
-      skip(layout.channel_bytes - bytes);
-      std::memcpy(frame + bytes, step(bytes), bytes);
-      taken = layout.channel_bytes + bytes;
+    if (read - reported >= kProgressFrames) {
+      reported = read;
+      observer.Progress(static_cast<double>(read) / static_cast<double>(total));
     }
-    skip(layout.frame_bytes - taken);
-    store.PutEncoded(frame, 1, bytes, bytes, format);
   }
 }
 
@@ -73,37 +112,6 @@ struct FileCloser {
     state.WavFile = nullptr;
   }
 };
-
-constexpr int kNotRegularFile = -1;
-
-// Opens a regular file for reading without blocking on a FIFO or device:
-// the descriptor, or -1 with the reason in `error` (an errno value or
-// kNotRegularFile).
-int OpenRegularFile(const std::string& path, int& error) {
-  const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-  if (fd < 0) {
-    error = errno;
-    return -1;
-  }
-  struct stat info {};
-  if (::fstat(fd, &info) != 0) {
-    error = errno;
-  } else if (S_ISDIR(info.st_mode)) {
-    error = EISDIR;  // a folder opens for reading here, but holds no sound
-  } else if (!S_ISREG(info.st_mode)) {
-    error = kNotRegularFile;
-  } else {
-    // Reads of a regular file never block; the flag goes all the same.
-    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
-    return fd;
-  }
-  ::close(fd);
-  return -1;
-}
-
-std::string OpenErrorText(int error) {
-  return error == kNotRegularFile ? "not a regular file" : std::strerror(error);
-}
 
 }  // namespace
 
@@ -119,6 +127,8 @@ LoadResult ReadWavefile(AnalysisState& state, const Edition& edition, ByteSource
                         LoadObserver& observer) {
   state.DataLoaded = true;
   state.SampleCount = 0;  // no sample of an earlier file counts from here on
+  state.Recording.Reset(1, 0, RecordingSamples::Precision::Int16);
+  state.PartStart = 0;
   LoadResult result;
   RecordingObserver recording(observer, result);
   const WavLayout layout = WalkRiff(state, edition, source, recording);
@@ -135,6 +145,8 @@ LoadResult ReadWavefile(AnalysisState& state, const Edition& edition, ByteSource
 LoadResult OpenWavefile(AnalysisState& state, const Edition& edition, LoadObserver& observer) {
   state.DataLoaded = true;
   state.SampleCount = 0;
+  state.Recording.Reset(1, 0, RecordingSamples::Precision::Int16);
+  state.PartStart = 0;
   int error = 0;
   const int fd = OpenRegularFile(state.FileName, error);
   if (fd < 0) throw SonavelError(OpenErrorText(error));

@@ -12,6 +12,7 @@
 #include "app/cli/recording_analysis.h"
 #include "controls/errors.h"
 #include "display/speed_meter.h"
+#include "wav/recording_part.h"
 #include "wav/wav_reader.h"
 
 namespace sonavel::cli {
@@ -26,6 +27,7 @@ struct CliSettings {
   std::optional<int> threshold;  // the fixed detector's limit in tenths
   int points = 20;               // the adaptive detector's points per line
   int width = 615, height = 271;
+  double start = 0;  // seconds into the recording where the analysed part starts
   std::string file, output;
 };
 
@@ -48,12 +50,13 @@ bool ParseAnalysis(const std::vector<std::string>& args, const std::string& what
     a.width = static_cast<int>(WholeNumberIn(option, text.substr(0, x), 32, 8000));
     a.height = static_cast<int>(WholeNumberIn(option, text.substr(x + 1), 32, 8000));
   });
+  options.Number("--start", a.start, {0, 1e7});
   options.Text("-o,--output", a.output);
   options.Rest(files);
   if (!options.Parse(args)) return false;
 
   if (files.size() != 1)
-    throw UsageError("expected one WAV file, got " + std::to_string(files.size()));
+    throw UsageError("expected one recording, got " + std::to_string(files.size()));
   a.file = files.front();
   if (a.output.empty())
     throw UsageError("no output file: give -o " + what + ", or -o - for standard output");
@@ -95,6 +98,12 @@ AnalysisSettings EngineSettings(const CliSettings& a) {
   return settings;
 }
 
+std::string Shortest(double value) {
+  char text[32];
+  const auto end = std::to_chars(text, text + sizeof text, value).ptr;
+  return std::string(text, end);
+}
+
 // Loads the file and draws it with the options' settings; false when the file
 // could not be read (the message is printed).
 bool Analyse(RecordingAnalysis& analysis, const CliSettings& a, FrameObserver* observer = nullptr) {
@@ -105,14 +114,17 @@ bool Analyse(RecordingAnalysis& analysis, const CliSettings& a, FrameObserver* o
   if (a.channel != 0 && analysis.Loaded().channels < 2)
     throw UsageError(a.file + " has one channel only; --channel " +
                      (a.channel == 1 ? "right" : "both") + " needs two");
+  const AnalysisState& s = analysis.State();
+  const double seconds = s.Recording.Seconds();
+  if (a.start > 0 && a.start >= seconds)
+    throw UsageError("--start " + Shortest(a.start) + " lies beyond the end of " + a.file + " (" +
+                     DurationText(s.FrameTotal, s.SampleRate) + ")");
+  const int64_t first = analysis.SelectPart(a.start);
+  if (a.start > 0 && first != FrameAtSeconds(s, a.start))
+    std::fprintf(stderr, "sonavel-cli: %s: the part starts at %s s, the last that lies whole in the recording\n",
+                 a.file.c_str(), Shortest(double(first) / s.Recording.SampleRate()).c_str());
   analysis.Render(EngineSettings(a), observer);
   return true;
-}
-
-std::string Shortest(double value) {
-  char text[32];
-  const auto end = std::to_chars(text, text + sizeof text, value).ptr;
-  return std::string(text, end);
 }
 
 // One CSV row per analysed frame: the channel, the frame's start time and
@@ -121,7 +133,7 @@ struct SpectraRows : FrameObserver {
   explicit SpectraRows(const AnalysisState& s) : s(s) {}
   void FrameAnalysed(const FrameReport& frame) override {
     std::string row = frame.channel == 0 ? "left," : "right,";
-    row += Shortest(static_cast<double>(frame.first_sample - 1) / s.SampleRate);
+    row += Shortest(static_cast<double>(s.PartStart + frame.first_sample - 1) / s.SampleRate);
     for (const ComplexEntry& bin : frame.spectrum) row += "," + Shortest(bin.re);
     rows.push_back(row);
   }
@@ -132,16 +144,18 @@ struct SpectraRows : FrameObserver {
 }  // namespace
 
 const char* const kInfoHelp =
-    "Usage: sonavel-cli info FILE.wav\n"
-    "Show the header values that Sonavel reads from a WAV file and the status texts of its "
+    "Usage: sonavel-cli info FILE\n"
+    "Show the header values that Sonavel reads from a recording and the status texts of its "
     "window.\n"
+    "FILE is a WAV, RF64, FLAC, MP3, Ogg Vorbis or Opus, M4A/AAC file, or a video (MP4, MOV,\n"
+    "MKV, WebM) whose first audio stream is read.\n"
     "\n"
     "  -h, --help            show this help\n"
     "\n"
     "Exit status: 0 done, 1 the file could not be read, 2 wrong options.\n";
 
 const char* const kRenderHelp =
-    "Usage: sonavel-cli render [OPTION]... FILE.wav -o OUT.png\n"
+    "Usage: sonavel-cli render [OPTION]... FILE -o OUT.png\n"
     "Analyse a recording as the Sonavel window does and write its drawing as a PNG image.\n"
     "\n"
     "  --view 3d|2d|1d       the picture: waterfall, spectrogram or spectrum (default 2d;\n"
@@ -157,11 +171,14 @@ const char* const kRenderHelp =
     "  --points N            the adaptive line detector with N points per line (5-50,\n"
     "                        default 20)\n"
     "  --size WxH            size of the image (default 615x271, as in the window)\n"
+    "  --start SECONDS       analyse the part of a long recording from SECONDS on; the\n"
+    "                        part holds 700000 frames (15.9 s at 44.1 kHz), and starts\n"
+    "                        early enough to lie whole in the recording (default 0)\n"
     "  -o, --output OUT.png  the image to write; - writes it to standard output. It\n"
     "                        replaces OUT.png only once it is complete, and is never\n"
     "                        the recording itself\n"
     "  -h, --help            show this help\n"
-    "  --                    ends the options: a FILE.wav after it may start with -\n"
+    "  --                    ends the options: a FILE after it may start with -\n"
     "\n"
     "The picture is the one the window shows once it has opened the file with these\n"
     "settings: the window refreshes when it opens a file and once more 250 ms later, and\n"
@@ -172,7 +189,7 @@ const char* const kRenderHelp =
     "Exit status: 0 done, 1 the file could not be read or the image written, 2 wrong options.\n";
 
 const char* const kSpectraHelp =
-    "Usage: sonavel-cli spectra [OPTION]... FILE.wav -o OUT.csv\n"
+    "Usage: sonavel-cli spectra [OPTION]... FILE -o OUT.csv\n"
     "Analyse a recording as the Sonavel window does and write the cleaned spectrum of every\n"
     "frame as CSV: a header row with each bin's frequency in Hz, then one row per frame and\n"
     "channel with the channel, the frame's start time in seconds and its spectrum.\n"
@@ -184,7 +201,7 @@ const char* const kSpectraHelp =
     "                        replaces OUT.csv only once it is complete, and is never\n"
     "                        the recording itself\n"
     "  -h, --help            show this help\n"
-    "  --                    ends the options: a FILE.wav after it may start with -\n"
+    "  --                    ends the options: a FILE after it may start with -\n"
     "\n"
     "Exit status: 0 done, 1 the file could not be read or the table written, 2 wrong options.\n";
 
@@ -219,7 +236,7 @@ int Info(const std::vector<std::string>& args) {
   options.Rest(files);
   if (!options.Parse(args)) return Help(kInfoHelp);
   if (files.size() != 1)
-    throw UsageError("expected one WAV file, got " + std::to_string(files.size()));
+    throw UsageError("expected one recording, got " + std::to_string(files.size()));
   const std::string& file = files.front();
   LabelFont font;
   RecordingAnalysis analysis(font, 615, 271);
@@ -234,6 +251,7 @@ int Info(const std::vector<std::string>& args) {
   std::printf("Data length:      %d\n", state->DataSize);
   std::printf("Frames in file:   %d\n", state->FrameTotal);
   std::printf("Frames analysed:  %d\n", state->SampleCount);
+  std::printf("Coding:           %s\n", analysis.Loaded().format.c_str());
   for (int panel = 1; panel <= 3; ++panel)
     std::printf("%s\n", analysis.Loaded().status[panel].c_str());
   return 0;

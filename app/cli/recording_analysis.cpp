@@ -5,6 +5,9 @@
 #include "analysis/transform_pipeline.h"
 #include "controls/edition.h"
 #include "controls/errors.h"
+#include "decode/ffmpeg_decoder.h"
+#include "wav/open_recording.h"
+#include "wav/recording_part.h"
 #include "wav/wav_reader.h"
 
 namespace sonavel::cli {
@@ -57,11 +60,19 @@ std::optional<std::string> RecordingAnalysis::Load(const std::string& path) {
   s.FileValid = true;
   LoadObserver quiet;
   try {
-    loaded_ = OpenWavefile(s, kEnglishEdition, quiet);
+    FfmpegDecoder other_formats;
+    loaded_ = OpenRecording(s, kEnglishEdition, quiet, &other_formats);
   } catch (const SonavelError& e) {
     return ErrorBoxText(e.what());
   }
   return std::nullopt;
+}
+
+int64_t RecordingAnalysis::SelectPart(double start_seconds) {
+  AnalysisState& s = *state_;
+  const int64_t first = FrameAtSeconds(s, start_seconds);
+  if (HasParts(s) || first != s.PartStart) StorePart(s, first);
+  return s.PartStart;
 }
 
 void RecordingAnalysis::Render(AnalysisSettings settings, FrameObserver* observer) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
@@ -26,6 +27,11 @@ class RecordingAnalysis {
   // the window's status text and the reason, or the error box's text.
   std::optional<std::string> Load(const std::string& path);
   const LoadResult& Loaded() const { return loaded_; }
+
+  // Moves the part of a long recording that is analysed to start at
+  // `start_seconds`, or as near as the part still lies in the recording; its
+  // first frame. A recording the store holds whole keeps its start at 0.
+  int64_t SelectPart(double start_seconds);
 
   // Analyses and draws the recording. The window refreshes once when it opens
   // a file and once more 250 ms later, and its adaptive line detector carries

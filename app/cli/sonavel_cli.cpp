@@ -14,9 +14,9 @@ const char* kHelp =
     "Measure the speed of a model aircraft from a recording of its fly-by, without a window.\n"
     "\n"
     "Commands:\n"
-    "  info FILE.wav                 the header values and status texts of a recording\n"
-    "  render FILE.wav -o OUT.png    the drawing of the window as an image\n"
-    "  spectra FILE.wav -o OUT.csv   the cleaned spectra of all frames as a table\n"
+    "  info FILE                     the header values and status texts of a recording\n"
+    "  render FILE -o OUT.png        the drawing of the window as an image\n"
+    "  spectra FILE -o OUT.csv       the cleaned spectra of all frames as a table\n"
     "  speed --upper HZ --lower HZ   the speed from the two frequencies of a tone\n"
     "\n"
     "'sonavel-cli COMMAND --help' tells more of each command.\n";

@@ -9,6 +9,7 @@
 #include "app/qt/qt_platform.h"
 #include "app/qt/sonavel_view.h"
 #include "app/sonavel_window.h"
+#include "decode/ffmpeg_decoder.h"
 
 namespace sonavel {
 
@@ -23,6 +24,8 @@ int RunSonavel(int argc, char** argv, const Edition& edition) {
   LabelFont label_font;
   QtPlatform platform;
   TSonavel window(*state, platform, edition, label_font);
+  FfmpegDecoder other_formats;
+  window.SetDecoder(&other_formats);
   SonavelView view(window, font);
   platform.SetWindow(&view);
   window.Guarded([&] { window.FormCreate(arguments); });

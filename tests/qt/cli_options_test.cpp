@@ -187,7 +187,7 @@ TEST_F(CliOptionsTest, TwoDashesEndTheOptions) {
       {in_dir + SONAVEL_CLI + " spectra --fft 256 -o table.csv -- -x.wav", 0, ""},
       // Without them the name is an option; after them an option is a name.
       {in_dir + SONAVEL_CLI + " info -x.wav", 2, "unknown option -x.wav"},
-      {in_dir + SONAVEL_CLI + " render -- -x.wav -o picture2.png", 2, "expected one WAV file"},
+      {in_dir + SONAVEL_CLI + " render -- -x.wav -o picture2.png", 2, "expected one recording"},
       {in_dir + SONAVEL_CLI + " speed --upper 4000 -- --lower 3000", 2, "unexpected argument"},
       {in_dir + SONAVEL_FLYBY + " --length 0.1 -- -o pass.wav", 2, "unexpected argument '-o'"},
   };

@@ -1,0 +1,71 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <span>
+#include <vector>
+
+namespace sonavel {
+
+// The whole recording at full precision, for the analyses that need more than
+// the 8-bit store: the first two channels at the file's own rate, 16-bit where
+// the file holds no more than that (and for lossy codecs), float where it
+// does. Kept in blocks, so that a long recording grows without being copied.
+class RecordingSamples {
+ public:
+  enum class Precision { Int16, Float };
+
+  // Frames per entry of Levels().
+  static constexpr int64_t kLevelFrames = 1024;
+
+  // Empties the recording and sets its layout; channels is 1 or 2.
+  void Reset(int channels, int32_t sample_rate, Precision precision);
+
+  int Channels() const { return channels_; }
+  int32_t SampleRate() const { return sample_rate_; }
+  Precision SamplePrecision() const { return precision_; }
+  int64_t Frames() const { return frames_; }
+  double Seconds() const { return sample_rate_ > 0 ? double(frames_) / sample_rate_ : 0.0; }
+  size_t MemoryBytes() const;
+
+  // Appends `count` frames of Channels() interleaved samples. 16-bit samples
+  // go into either precision; float ones (full scale ±1) into a 16-bit
+  // recording as floor(x * 32768), clamped, which keeps their 8-bit reduction.
+  void AppendInt16(const int16_t* interleaved, int64_t count);
+  void AppendFloat(const float* interleaved, int64_t count);
+
+  // Drops the frames from `frames` on (a codec's padding after the end).
+  void Truncate(int64_t frames);
+
+  // The longest run of one channel's samples from `first` on that lies in one
+  // block: at most `count` samples, empty past the end. Only the span of the
+  // recording's own precision has samples.
+  std::span<const int16_t> Int16Run(int channel, int64_t first, int64_t count) const;
+  std::span<const float> FloatRun(int channel, int64_t first, int64_t count) const;
+
+  // One channel's samples as floats of full scale ±1; frames past the end read 0.
+  void Read(int channel, int64_t first, int64_t count, float* out) const;
+
+  // Level over time: the RMS of the kept channels over every kLevelFrames
+  // frames (the last entry over what there is), full scale 1.
+  const std::vector<float>& Levels() const { return levels_; }
+
+ private:
+  static constexpr int64_t kBlockFrames = int64_t{1} << 16;
+
+  template <typename Sample>
+  Sample* Slot(std::vector<std::unique_ptr<Sample[]>>& blocks, int channel, int64_t frame);
+  void AddLevel(double sum_of_squares_per_channel);
+
+  int channels_ = 0;
+  int32_t sample_rate_ = 0;
+  Precision precision_ = Precision::Int16;
+  int64_t frames_ = 0;
+  // Block b holds frames b*kBlockFrames on, one channel after the other.
+  std::vector<std::unique_ptr<int16_t[]>> int16_blocks_;
+  std::vector<std::unique_ptr<float[]>> float_blocks_;
+  std::vector<float> levels_;
+  double level_sum_ = 0.0;  // sum of squares of the level block being filled
+};
+
+}  // namespace sonavel
