@@ -11,6 +11,7 @@ packages=(
   locales                                # a German locale for the number-format tests
   qt6-base-dev qt6-qpa-plugins           # the window (widgets, printing, offscreen tests)
   libasound2-dev                         # playback
+  libsndfile1-dev                        # the WAV reader tests' reference decoder
   libavformat-dev libavcodec-dev libavutil-dev  # every other recording (decode/)
   ffmpeg                                 # the decoder tests make their files with it
   zlib1g-dev                             # PNG images of the command line
