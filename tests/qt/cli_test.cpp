@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <QImage>
+#include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -301,6 +302,51 @@ TEST_F(CliTest, TellsWhatIsWrongWithExitStatusOneForFilesAndTwoForOptions) {
     EXPECT_EQ(help.status, 0) << command;
     EXPECT_EQ(help.out.rfind("Usage: sonavel-cli " + command, 0), 0u) << help.out;
   }
+}
+
+TEST_F(CliTest, StartChoosesThePartOfALongRecordingThatIsAnalysed) {
+  // Three minutes at 8000 Hz: a 1000 Hz tone for the first half, 2500 Hz for the second.
+  // The store holds 700000 frames (87.5 s), so the last part starts at 92.5 s.
+  constexpr int kRate = 8000, kFrames = 180 * kRate;
+  std::vector<int16_t> samples(kFrames);
+  for (int i = 0; i < kFrames; ++i) {
+    const double f = i < kFrames / 2 ? 1000 : 2500;
+    samples[i] = static_cast<int16_t>(8000 * std::sin(2 * M_PI * f * i / kRate));
+  }
+  const std::string long_wav =
+      Write("long.wav", test::WavBuilder().Pcm(1, kRate, 16).Data(test::Int16Samples(samples)).Bytes());
+  struct Case {
+    std::string start;
+    double first_time;  // of the first analysed frame
+    double tone_hz;
+    std::string note;   // on standard error
+  };
+  const Case cases[] = {
+      {"", 0, 1000, ""},
+      {"--start 92.5", 92.5, 2500, ""},
+      {"--start 150", 92.5, 2500, "the part starts at 92.5 s"},
+  };
+  const fs::path csv = dir_.Path() / "part.csv";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.start);
+    const CliRun run = Cli("spectra " + c.start + " " + long_wav + " -o " + csv.string());
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_NE(run.err.find(c.note), std::string::npos) << run.err;
+    std::ifstream in(csv);
+    std::string header, first;
+    std::getline(in, header);
+    std::getline(in, first);
+    std::vector<double> cells;
+    std::stringstream row(first.substr(first.find(',') + 1));
+    for (std::string cell; std::getline(row, cell, ',');) cells.push_back(std::stod(cell));
+    ASSERT_EQ(cells.size(), 513u);
+    EXPECT_DOUBLE_EQ(cells[0], c.first_time);
+    const auto loudest = std::max_element(cells.begin() + 1, cells.end()) - (cells.begin() + 1);
+    EXPECT_NEAR(loudest * double(kRate) / 1024, c.tone_hz, double(kRate) / 1024);
+  }
+  const CliRun beyond = Cli("render --start 200 " + long_wav + " -o x.png");
+  EXPECT_EQ(beyond.status, 2);
+  EXPECT_NE(beyond.err.find("--start 200 lies beyond the end"), std::string::npos) << beyond.err;
 }
 
 }  // namespace
