@@ -1,7 +1,11 @@
 #include "state/recording_samples.h"
 
+#include <sys/mman.h>
+
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
+#include <new>
 
 namespace sonavel {
 namespace {
@@ -12,110 +16,116 @@ int16_t ToInt16(float x) {
   return static_cast<int16_t>(std::clamp(level, -32768.0, 32767.0));
 }
 
+// The value of a kept sample as a fraction of full scale.
+float Fraction(int16_t q) { return q / 32768.0f; }
+float Fraction(float x) { return std::isfinite(x) ? x : 0.0f; }
+
 }  // namespace
+
+void RecordingSamples::BlockFreer::operator()(void* block) const { std::free(block); }
 
 void RecordingSamples::Reset(int channels, int32_t sample_rate, Precision precision) {
   channels_ = std::clamp(channels, 1, 2);
   sample_rate_ = sample_rate;
   precision_ = precision;
   frames_ = 0;
-  int16_blocks_.clear();
-  float_blocks_.clear();
+  const size_t sample_bytes = precision == Precision::Int16 ? sizeof(int16_t) : sizeof(float);
+  block_frames_ = static_cast<int64_t>(kBlockBytes / (sample_bytes * channels_));
+  blocks_.clear();
+  blocks_.shrink_to_fit();
   levels_.clear();
+  levels_.shrink_to_fit();
   level_sum_ = 0.0;
 }
 
 size_t RecordingSamples::MemoryBytes() const {
-  const size_t per_block = static_cast<size_t>(kBlockFrames) * channels_;
-  return int16_blocks_.size() * per_block * sizeof(int16_t) +
-         float_blocks_.size() * per_block * sizeof(float) + levels_.capacity() * sizeof(float);
+  return blocks_.size() * kBlockBytes + levels_.capacity() * sizeof(float);
 }
 
-template <typename Sample>
-Sample* RecordingSamples::Slot(std::vector<std::unique_ptr<Sample[]>>& blocks, int channel,
-                               int64_t frame) {
-  const auto block = static_cast<size_t>(frame / kBlockFrames);
-  if (block == blocks.size())
-    blocks.push_back(std::make_unique_for_overwrite<Sample[]>(kBlockFrames * channels_));
-  return &blocks[block][channel * kBlockFrames + frame % kBlockFrames];
-}
-
-void RecordingSamples::AddLevel(double sum_of_squares) {
-  level_sum_ += sum_of_squares / channels_;
-  const int64_t in_block = (frames_ - 1) % kLevelFrames + 1;
-  if (in_block == 1) levels_.push_back(0.0f);
-  levels_.back() = static_cast<float>(std::sqrt(level_sum_ / double(in_block)));
-  if (in_block == kLevelFrames) level_sum_ = 0.0;
+// sample(i, c) gives frame i's sample of channel c in the recording's precision.
+template <typename Sample, typename Source>
+void RecordingSamples::Append(int64_t count, Source sample) {
+  int64_t done = 0;
+  while (done < count) {
+    const int64_t offset = frames_ % block_frames_;
+    if (offset == 0) {
+      void* block = std::aligned_alloc(kBlockBytes, kBlockBytes);
+      if (block == nullptr) throw std::bad_alloc();
+      ::madvise(block, kBlockBytes, MADV_HUGEPAGE);
+      blocks_.emplace_back(block);
+    }
+    // Up to the end of the block and of the level entry being filled.
+    const int64_t level_offset = frames_ % kLevelFrames;
+    const int64_t n =
+        std::min({count - done, block_frames_ - offset, kLevelFrames - level_offset});
+    Sample* base = BlockSamples<Sample>(blocks_.size() - 1) + offset;
+    double squares = 0.0;
+    for (int c = 0; c < channels_; ++c) {
+      Sample* out = base + c * block_frames_;
+      for (int64_t i = 0; i < n; ++i) {
+        const Sample v = sample(done + i, c);
+        out[i] = v;
+        const float x = Fraction(v);
+        squares += double{x} * x;
+      }
+    }
+    if (level_offset == 0) {
+      levels_.push_back(0.0f);
+      level_sum_ = 0.0;
+    }
+    level_sum_ += squares / channels_;
+    levels_.back() = static_cast<float>(std::sqrt(level_sum_ / double(level_offset + n)));
+    frames_ += n;
+    done += n;
+  }
 }
 
 void RecordingSamples::AppendInt16(const int16_t* interleaved, int64_t count) {
-  for (int64_t i = 0; i < count; ++i) {
-    double squares = 0.0;
-    for (int c = 0; c < channels_; ++c) {
-      const int16_t q = interleaved[i * channels_ + c];
-      const float x = q / 32768.0f;
-      if (precision_ == Precision::Int16)
-        *Slot(int16_blocks_, c, frames_) = q;
-      else
-        *Slot(float_blocks_, c, frames_) = x;
-      squares += double{x} * x;
-    }
-    ++frames_;
-    AddLevel(squares);
-  }
+  const int channels = channels_;
+  if (precision_ == Precision::Int16)
+    Append<int16_t>(count, [=](int64_t i, int c) { return interleaved[i * channels + c]; });
+  else
+    Append<float>(count,
+                  [=](int64_t i, int c) { return interleaved[i * channels + c] / 32768.0f; });
 }
 
 void RecordingSamples::AppendFloat(const float* interleaved, int64_t count) {
-  for (int64_t i = 0; i < count; ++i) {
-    double squares = 0.0;
-    for (int c = 0; c < channels_; ++c) {
-      float x = interleaved[i * channels_ + c];
-      if (precision_ == Precision::Int16) {
-        const int16_t q = ToInt16(x);
-        *Slot(int16_blocks_, c, frames_) = q;
-        x = q / 32768.0f;
-      } else {
-        *Slot(float_blocks_, c, frames_) = x;
-        if (!std::isfinite(x)) x = 0.0f;
-      }
-      squares += double{x} * x;
-    }
-    ++frames_;
-    AddLevel(squares);
-  }
+  const int channels = channels_;
+  if (precision_ == Precision::Int16)
+    Append<int16_t>(count, [=](int64_t i, int c) { return ToInt16(interleaved[i * channels + c]); });
+  else
+    Append<float>(count, [=](int64_t i, int c) { return interleaved[i * channels + c]; });
 }
 
 void RecordingSamples::Truncate(int64_t frames) {
   if (frames < 0 || frames >= frames_) return;
   frames_ = frames;
-  const auto blocks = static_cast<size_t>((frames + kBlockFrames - 1) / kBlockFrames);
-  if (int16_blocks_.size() > blocks) int16_blocks_.resize(blocks);
-  if (float_blocks_.size() > blocks) float_blocks_.resize(blocks);
+  blocks_.resize(static_cast<size_t>((frames + block_frames_ - 1) / block_frames_));
   // The last level keeps the padding it saw: a level is only a picture.
   levels_.resize(static_cast<size_t>((frames + kLevelFrames - 1) / kLevelFrames));
   level_sum_ = 0.0;
 }
 
+template <typename Sample>
+std::span<const Sample> RecordingSamples::Run(int channel, int64_t first, int64_t count) const {
+  if (channel < 0 || channel >= channels_ || first < 0 || first >= frames_ || count <= 0)
+    return {};
+  const int64_t offset = first % block_frames_;
+  const int64_t n = std::min({count, frames_ - first, block_frames_ - offset});
+  const Sample* block = BlockSamples<Sample>(static_cast<size_t>(first / block_frames_));
+  return {block + channel * block_frames_ + offset, static_cast<size_t>(n)};
+}
+
 std::span<const int16_t> RecordingSamples::Int16Run(int channel, int64_t first,
                                                     int64_t count) const {
-  if (precision_ != Precision::Int16 || channel < 0 || channel >= channels_ || first < 0 ||
-      first >= frames_)
-    return {};
-  const int64_t offset = first % kBlockFrames;
-  const int64_t n = std::min({count, frames_ - first, kBlockFrames - offset});
-  return {&int16_blocks_[first / kBlockFrames][channel * kBlockFrames + offset],
-          static_cast<size_t>(std::max<int64_t>(n, 0))};
+  if (precision_ != Precision::Int16) return {};
+  return Run<int16_t>(channel, first, count);
 }
 
 std::span<const float> RecordingSamples::FloatRun(int channel, int64_t first,
                                                  int64_t count) const {
-  if (precision_ != Precision::Float || channel < 0 || channel >= channels_ || first < 0 ||
-      first >= frames_)
-    return {};
-  const int64_t offset = first % kBlockFrames;
-  const int64_t n = std::min({count, frames_ - first, kBlockFrames - offset});
-  return {&float_blocks_[first / kBlockFrames][channel * kBlockFrames + offset],
-          static_cast<size_t>(std::max<int64_t>(n, 0))};
+  if (precision_ != Precision::Float) return {};
+  return Run<float>(channel, first, count);
 }
 
 void RecordingSamples::Read(int channel, int64_t first, int64_t count, float* out) const {

@@ -51,21 +51,32 @@ class RecordingSamples {
   const std::vector<float>& Levels() const { return levels_; }
 
  private:
-  static constexpr int64_t kBlockFrames = int64_t{1} << 16;
+  // Blocks of 2 MiB, aligned so that the system can back each with one huge
+  // page: a long recording is written once, and faulting in small pages
+  // would cost more than reading it.
+  static constexpr size_t kBlockBytes = size_t{2} << 20;
+  struct BlockFreer {
+    void operator()(void* block) const;
+  };
+  using Block = std::unique_ptr<void, BlockFreer>;
 
   template <typename Sample>
-  Sample* Slot(std::vector<std::unique_ptr<Sample[]>>& blocks, int channel, int64_t frame);
-  void AddLevel(double sum_of_squares_per_channel);
+  Sample* BlockSamples(size_t block) const {
+    return static_cast<Sample*>(blocks_[block].get());
+  }
+  template <typename Sample, typename Source>
+  void Append(int64_t count, Source sample);
+  template <typename Sample>
+  std::span<const Sample> Run(int channel, int64_t first, int64_t count) const;
 
   int channels_ = 0;
   int32_t sample_rate_ = 0;
   Precision precision_ = Precision::Int16;
   int64_t frames_ = 0;
-  // Block b holds frames b*kBlockFrames on, one channel after the other.
-  std::vector<std::unique_ptr<int16_t[]>> int16_blocks_;
-  std::vector<std::unique_ptr<float[]>> float_blocks_;
+  int64_t block_frames_ = 1;  // frames per block; block b holds its channels one after the other
+  std::vector<Block> blocks_;
   std::vector<float> levels_;
-  double level_sum_ = 0.0;  // sum of squares of the level block being filled
+  double level_sum_ = 0.0;  // sum of squares of the level entry being filled
 };
 
 }  // namespace sonavel

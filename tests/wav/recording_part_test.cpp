@@ -130,29 +130,33 @@ TEST(RecordingSamplesTest, FloatSamplesInASixteenBitRecordingKeepTheirEightBitRe
 }
 
 TEST(RecordingSamplesTest, RunsStopAtBlocksAndLevelsFollowTheSound) {
+  constexpr int kFrames = 600000;
   RecordingSamples r;
   r.Reset(2, 8000, RecordingSamples::Precision::Float);
   std::vector<float> frames;
-  for (int i = 0; i < 200000; ++i) {
-    const float level = i < 100000 ? 0.5f : 0.0f;  // loud, then silent
+  for (int i = 0; i < kFrames; ++i) {
+    const float level = i < kFrames / 2 ? 0.5f : 0.0f;  // loud, then silent
     frames.push_back(level);
     frames.push_back(-level);
   }
-  r.AppendFloat(frames.data(), 200000);
-  EXPECT_EQ(r.Frames(), 200000);
+  r.AppendFloat(frames.data(), kFrames);
+  EXPECT_EQ(r.Frames(), kFrames);
   // The first run ends at the first block's end; reading across it is seamless.
-  const size_t first_run = r.FloatRun(1, 60000, 10000).size();
-  EXPECT_GT(first_run, 0u);
-  EXPECT_LT(first_run, 10000u);
-  std::vector<float> across(10000);
-  r.Read(1, 60000, 10000, across.data());
+  const auto block = static_cast<int64_t>(r.FloatRun(1, 0, kFrames).size());
+  ASSERT_GT(block, 0);
+  ASSERT_LT(block, kFrames / 2);
+  EXPECT_EQ(r.FloatRun(1, block - 100, 1000).size(), 100u);
+  std::vector<float> across(1000);
+  r.Read(1, block - 100, 1000, across.data());
   EXPECT_TRUE(std::all_of(across.begin(), across.end(), [](float v) { return v == -0.5f; }));
-  ASSERT_EQ(r.Levels().size(), (200000 + 1023) / 1024u);
+  ASSERT_EQ(r.Levels().size(), (kFrames + 1023) / 1024u);
   EXPECT_FLOAT_EQ(r.Levels().front(), 0.5f);
+  EXPECT_FLOAT_EQ(r.Levels()[kFrames / 2 / 1024 - 1], 0.5f);
   EXPECT_FLOAT_EQ(r.Levels().back(), 0.0f);
   r.Truncate(150000);
   EXPECT_EQ(r.Frames(), 150000);
   EXPECT_EQ(r.Levels().size(), (150000 + 1023) / 1024u);
+  EXPECT_TRUE(r.FloatRun(0, 150000, 10).empty());
 }
 
 TEST(SniffTest, TheFirstBytesDecideTheReader) {
