@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds and runs every test: the normal build, the
 # same tests under AddressSanitizer and UndefinedBehaviorSanitizer, and a short
-# pass of the WAV reader's fuzz target.
+# pass of the fuzz targets (the WAV reader, the decoder).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
