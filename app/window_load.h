@@ -33,6 +33,11 @@ class WindowLoadObserver : public LoadObserver {
     }
   }
   void Progress(double done) override {
+    // The window repaints from here on: the earlier recording's texts that
+    // this load has not replaced yet would read as the new one's.
+    if (!showed_progress_)
+      for (int panel = 1; panel <= 3; ++panel)
+        if (!written_[panel]) w_.StatusBar1.SetPanelText(panel, "");
     w_.Gauge1.SetProgress(static_cast<int>(std::lround(std::clamp(done, 0.0, 1.0) * 100)));
     w_.Gauge1.SetVisible(true);
     showed_progress_ = true;

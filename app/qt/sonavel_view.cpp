@@ -351,12 +351,13 @@ void SonavelView::BuildOverview() {
     Place(w_.Overview, view, false);
     const bool shown = w_.Overview.Visible();
     if (shown != strip_shown_) {
-      const int grow = shown ? kOverviewHeight : -kOverviewHeight;
+      // Taken before the new minimum size, which may already grow the window.
+      const int height_with_strip = height() + (shown ? kOverviewHeight : -kOverviewHeight);
       strip_shown_ = shown;
       syncing_strip_ = true;
       setMinimumSize(std::max(0, w_.Window.MinWidth() - kFrameWidth),
                      std::max(0, w_.Window.MinHeight() - kFrameHeight + StripHeight()));
-      resize(width(), std::max(1, height() + grow));
+      resize(width(), std::max(1, height_with_strip));
       syncing_strip_ = false;
       LayOutBars();
     }

@@ -202,14 +202,21 @@ TEST_F(LongRecordingWindowTest, ALoadShowsItsProgressInTheGaugeAndHidesItWhenItE
     SteppedDecoder decoder;
     decoder.wav = c.wav;
     window_->SetDecoder(&decoder);
+    ASSERT_EQ(Bar().PanelText(2), "30000 Samples");
     std::vector<std::pair<bool, int>> seen;  // the gauge: visible, progress
+    std::string panels;  // panels 1 to 3 while the decoder's own progress repaints
     platform_.on_keep_responsive = [&] {
       seen.emplace_back(w().Gauge1.Visible(), w().Gauge1.Progress());
+      if (seen.size() <= 4)
+        for (int panel = 1; panel <= 3; ++panel) panels += Bar().PanelText(panel) + "|";
     };
     Open(Write("other.format", {'N', 'O', 'T', ' ', 'R', 'I', 'F', 'F'}));
     ASSERT_GE(seen.size(), 4u);
     EXPECT_EQ(std::vector(seen.begin(), seen.begin() + 4),
               (std::vector<std::pair<bool, int>>{{true, 25}, {true, 50}, {true, 75}, {true, 100}}));
+    // The decoder tells no status text before its progress: none of the short
+    // recording's may show while the window repaints.
+    EXPECT_EQ(panels, std::string(12, '|'));
     EXPECT_FALSE(w().Gauge1.Visible());
     EXPECT_EQ(platform_.errors, c.errors);
     window_.reset();

@@ -266,6 +266,27 @@ TEST_F(QtWindowTest, ALongRecordingGrowsTheWindowByTheStripAndAClickThereMovesTh
   EXPECT_EQ(view_->minimumSize(), QSize(838, 404));
   EXPECT_EQ(image->geometry(), QRect(210, 65, 615, 271));
   EXPECT_EQ(Widget<QWidget>("StatusBar1")->geometry(), QRect(0, 383, 838, 21));
+
+  // The long one again, into the shown window: it grows by the strip once.
+  ASSERT_TRUE(Drop({QUrl::fromLocalFile(QString::fromStdString(dir_.PathOf("long.wav")))}));
+  EXPECT_TRUE(strip->isVisible());
+  EXPECT_EQ(view_->size(), QSize(838, 404 + kOverviewHeight));
+  EXPECT_EQ(window_->Controls().Window.Bounds().height, 438);
+  EXPECT_EQ(image->geometry(), QRect(210, 65, 615, 271));
+}
+
+TEST_F(QtWindowTest, ALongRecordingOnTheCommandLineSizesTheWindowBeforeItShows) {
+  window_ = std::make_unique<TSonavel>(*state_, platform_, kEnglishEdition, glyphs_);
+  view_ = std::make_unique<SonavelView>(*window_, font_);
+  window_->Guarded([&] { window_->FormCreate({Write("long.wav", test::ThreeMinuteWav())}); });
+  // The minimum size grows with the strip too; the window grows by it once.
+  EXPECT_EQ(view_->size(), QSize(838, 404 + kOverviewHeight));
+  EXPECT_EQ(view_->minimumSize(), QSize(838, 404 + kOverviewHeight));
+  view_->show();
+  QApplication::processEvents();
+  EXPECT_EQ(view_->size(), QSize(838, 404 + kOverviewHeight));
+  EXPECT_EQ(window_->Controls().Window.Bounds().height, 438);
+  EXPECT_EQ(Widget<QWidget>("Image1")->geometry(), QRect(210, 65, 615, 271));
 }
 
 TEST_F(QtWindowTest, ADroppedFileOpensAsChosenInTheDialogAndOnlyLocalFilesAreTaken) {
