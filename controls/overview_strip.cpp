@@ -22,8 +22,8 @@ void OverviewStrip::SetPart(int64_t start, int64_t frames) {
 int OverviewStrip::XOfFrame(int64_t frame) const {
   if (frames_ <= 0 || Width() <= 0) return 0;
   // Frame times width can leave int64_t for recordings of days.
-  const long double x = static_cast<long double>(std::clamp<int64_t>(frame, 0, frames_)) *
-                        Width() / static_cast<long double>(frames_);
+  const long double x = static_cast<long double>(std::clamp<int64_t>(frame, 0, frames_)) * Width() /
+                        static_cast<long double>(frames_);
   return static_cast<int>(std::floor(x));
 }
 

@@ -35,8 +35,7 @@ void OverviewView::paintEvent(QPaintEvent*) {
   }
   if (model_.PartFrames() > 0) {
     const int left = model_.XOfFrame(model_.PartStart());
-    const int right =
-        std::max(model_.XOfFrame(model_.PartStart() + model_.PartFrames()), left + 2);
+    const int right = std::max(model_.XOfFrame(model_.PartStart() + model_.PartFrames()), left + 2);
     const QRect part(left, 0, right - left, height());
     painter.fillRect(part, kPartFill);
     painter.setPen(kPartEdge);

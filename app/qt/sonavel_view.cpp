@@ -429,7 +429,8 @@ void SonavelView::dropEvent(QDropEvent* event) {
   if (!file) return;
   event->acceptProposedAction();
   const std::string path = QFile::encodeName(*file).toStdString();
-  QTimer::singleShot(0, this, [this, path] { Guarded([this, &path] { window_.FileDropped(path); }); });
+  QTimer::singleShot(0, this,
+                     [this, path] { Guarded([this, &path] { window_.FileDropped(path); }); });
 }
 
 void SonavelView::moveEvent(QMoveEvent* event) {

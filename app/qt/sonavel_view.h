@@ -52,8 +52,8 @@ class SonavelView : public QWidget {
   QWidget* status_bar_ = nullptr;
   std::map<std::string, QWidget*> widgets_;
   bool syncing_window_ = false;
-  bool strip_shown_ = false;     // the window has grown by the strip
-  bool syncing_strip_ = false;   // a resize for the strip alone, not the user's
+  bool strip_shown_ = false;    // the window has grown by the strip
+  bool syncing_strip_ = false;  // a resize for the strip alone, not the user's
 };
 
 }  // namespace sonavel

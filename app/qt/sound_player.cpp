@@ -115,7 +115,8 @@ class Player {
       const int64_t frames = std::min(kBlockFrames, total - first);
       for (int c = 0; c < channels; ++c) {
         for (int64_t done = 0; done < frames;) {
-          const std::span<const Sample> run = Run<Sample>(recording_, c, first + done, frames - done);
+          const std::span<const Sample> run =
+              Run<Sample>(recording_, c, first + done, frames - done);
           if (run.empty()) break;  // only past the end
           for (size_t i = 0; i < run.size(); ++i)
             block[static_cast<size_t>((done + static_cast<int64_t>(i)) * channels + c)] = run[i];

@@ -22,8 +22,7 @@ namespace {
 // progress at a time, then fails or reads the WAV bytes it holds.
 class SteppedDecoder : public RecordingDecoder {
  public:
-  LoadResult Decode(AnalysisState& state, const Edition& edition,
-                    LoadObserver& observer) override {
+  LoadResult Decode(AnalysisState& state, const Edition& edition, LoadObserver& observer) override {
     for (double done : {0.25, 0.5, 0.75, 1.0}) observer.Progress(done);
     if (wav.empty()) throw SonavelError("Damaged file");
     SpanByteSource source(wav);
@@ -283,13 +282,15 @@ TEST_F(LongRecordingWindowTest, AFailedLoadClearsWhatTheRecordingBeforeShowed) {
   struct Case {
     const char* name;
     std::string path;
-    std::optional<std::string> error;  // the error box, if any
+    std::optional<std::string> error;   // the error box, if any
     std::array<std::string, 4> panels;  // 1 to 3 after the failure
   };
   const Case cases[] = {
       {"missing", dir_.PathOf("missing.wav"), std::nullopt, {"", "", "", ""}},
       {"directory", dir_.Path().string(), std::nullopt, {"", "", "", ""}},
-      {"cut inside the part", Write("cut.wav", cut), "Sonavel|Read beyond end of file.",
+      {"cut inside the part",
+       Write("cut.wav", cut),
+       "Sonavel|Read beyond end of file.",
        {"", "8000 Hz Samplerate", "1440000 Samples", "180.0 s"}},
   };
   for (const Case& c : cases) {

@@ -257,8 +257,8 @@ TEST_F(QtWindowTest, ALongRecordingGrowsTheWindowByTheStripAndAClickThereMovesTh
   EXPECT_EQ(image->geometry(), QRect(210, 65, 615, 271));
 
   // A short recording dropped next: no strip, and the window as it was.
-  ASSERT_TRUE(Drop({QUrl::fromLocalFile(QString::fromStdString(
-      Write("pass.wav", test::ToneWav(2, 44100, 16, 20000))))}));
+  ASSERT_TRUE(Drop({QUrl::fromLocalFile(
+      QString::fromStdString(Write("pass.wav", test::ToneWav(2, 44100, 16, 20000))))}));
   EXPECT_EQ(state_->FileName, dir_.PathOf("pass.wav"));
   EXPECT_FALSE(strip->isVisible());
   EXPECT_FALSE(Panel(5)->isVisible());
@@ -296,7 +296,8 @@ TEST_F(QtWindowTest, ADroppedFileOpensAsChosenInTheDialogAndOnlyLocalFilesAreTak
   EXPECT_FALSE(Drop({}));
   EXPECT_EQ(state_->FileName, dir_.PathOf("pass.wav"));
 
-  EXPECT_TRUE(Drop({QUrl("https://example.org/x.wav"), QUrl::fromLocalFile(QString::fromStdString(other))}));
+  EXPECT_TRUE(Drop(
+      {QUrl("https://example.org/x.wav"), QUrl::fromLocalFile(QString::fromStdString(other))}));
   EXPECT_EQ(view_->windowTitle().toStdString(), "Sonavel  " + other);
   EXPECT_EQ(Panel(0)->text().toStdString(), other);
   EXPECT_EQ(Panel(1)->text(), "22050 Hz Samplerate");
@@ -332,9 +333,10 @@ TEST_F(QtWindowTest, TheOpenDialogOffersEveryRecordingAndStartsInTheFolderLastUs
   ASSERT_EQ(state_->FileName, path);
   ASSERT_EQ(filters.size(), 2);
   EXPECT_EQ(filters[0], "*.wav");
-  EXPECT_TRUE(filters[1].startsWith("All sound and video files (*.wav ")) << filters[1].toStdString();
-  for (const char* pattern : {"*.flac", "*.mp3", "*.ogg", "*.opus", "*.m4a", "*.mp4", "*.mkv",
-                              "*.webm", "*.rf64"})
+  EXPECT_TRUE(filters[1].startsWith("All sound and video files (*.wav "))
+      << filters[1].toStdString();
+  for (const char* pattern :
+       {"*.flac", "*.mp3", "*.ogg", "*.opus", "*.m4a", "*.mp4", "*.mkv", "*.webm", "*.rf64"})
     EXPECT_TRUE(filters[1].contains(pattern)) << pattern;
 
   const QString expected = QString::fromStdString(folder.string());
