@@ -3,6 +3,7 @@
 // recording, and a screen that a failed load leaves clean.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <optional>
 
 #include "app/sonavel_window.h"
@@ -12,7 +13,6 @@
 #include "support/manual_clock.h"
 #include "support/temp_dir.h"
 #include "support/wav_builder.h"
-#include "wav/recording_part.h"
 #include "wav/wav_reader.h"
 
 namespace sonavel {
