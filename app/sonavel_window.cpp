@@ -1,5 +1,6 @@
 #include "app/sonavel_window.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "analysis/fft.h"
@@ -7,6 +8,7 @@
 #include "app/window_layout.h"
 #include "app/window_load.h"
 #include "wav/open_recording.h"
+#include "wav/recording_part.h"
 #include "wav/wav_reader.h"
 
 namespace sonavel {
@@ -43,6 +45,7 @@ TSonavel::TSonavel(AnalysisState& state, Platform& platform, const Edition& edit
   w_.TrackBar1.OnChange = [this] { TrackBar1Change(); };
   w_.SpinEdit1.OnChange = [this] { SpinEdit1Change(); };
   w_.Timer1.OnTimer = [this] { Timer1Timer(); };
+  w_.Overview.OnMove = [this](int64_t centre, bool settled) { OverviewMove(centre, settled); };
 }
 
 void TSonavel::Guarded(const std::function<void()>& handler) {
@@ -104,6 +107,16 @@ void TSonavel::ShowFileName() {
 
 void TSonavel::ToolButton1Click() {
   if (auto path = platform_.OpenFileDialog("Sounddatei", "*.wav", "*.wav")) s_.FileName = *path;
+  OpenChosenFile();
+}
+
+void TSonavel::FileDropped(const std::string& path) {
+  if (loading_ || path.empty()) return;
+  s_.FileName = path;
+  OpenChosenFile();
+}
+
+void TSonavel::OpenChosenFile() {
   ShowFileName();
   if (!s_.FileName.empty()) InitWAVFile();
 }
@@ -112,16 +125,84 @@ void TSonavel::InitWAVFile() {
   ShowFileName();
   if (WavFileOpens(s_.FileName)) {
     s_.FileValid = true;
-    WindowLoadObserver observer(w_);
-    OpenRecording(s_, edition_, observer, other_formats_);
+    LoadRecording();
     ToolButton3Click();
   } else {
     s_.FileValid = false;
     w_.StatusBar1.SetPanelText(0, kLoadError);
     w_.StatusBar1.Repaint();
+    ClearScreen(nullptr);
   }
   for (ToolButton* button : {&w_.ToolButton2, &w_.ToolButton3, &w_.ToolButton4})
     button->SetEnabled(s_.FileValid);
+}
+
+void TSonavel::LoadRecording() {
+  WindowLoadObserver observer(w_, platform_);
+  loading_ = true;
+  try {
+    OpenRecording(s_, edition_, observer, other_formats_);
+  } catch (...) {
+    loading_ = false;
+    if (observer.ShowedProgress()) w_.Gauge1.SetVisible(false);
+    ClearScreen(&observer);
+    throw;
+  }
+  loading_ = false;
+  if (observer.ShowedProgress()) w_.Gauge1.SetVisible(false);
+  ShowOverview();
+}
+
+// After a failed load nothing of the recording before may look like the new
+// one's: the picture, the speed and the status texts the load did not write.
+void TSonavel::ClearScreen(const WindowLoadObserver* load) {
+  bitmap_.FillWhite();
+  w_.Image1.Show(bitmap_);
+  w_.Label1.SetCaption("");
+  for (int panel = 1; panel <= 3; ++panel)
+    if (load == nullptr || !load->Wrote(panel)) w_.StatusBar1.SetPanelText(panel, "");
+  HideOverview();
+}
+
+void TSonavel::ShowOverview() {
+  if (!HasParts(s_)) {
+    HideOverview();
+    return;
+  }
+  w_.Overview.SetRecording(s_.Recording.Levels(), s_.Recording.Frames());
+  ShowPart();
+  PlaceOverview();
+  w_.Overview.SetVisible(true);
+}
+
+void TSonavel::ShowPart() {
+  w_.Overview.SetPart(s_.PartStart, s_.SampleCount);
+  w_.StatusBar1.ShowExtraPanel(kPartPanelWidth, PartStartText(s_, edition_.PartFromWord));
+}
+
+void TSonavel::HideOverview() {
+  w_.Overview.SetVisible(false);
+  w_.StatusBar1.RemoveExtraPanel();
+}
+
+// Across the client area, where the status bar would be without the strip:
+// the window's outer size leaves the strip out.
+void TSonavel::PlaceOverview() {
+  const int width = w_.Window.Width() - kFrameWidth;
+  const int top = w_.Window.Height() - kFrameHeight - kStatusBarHeight;
+  w_.Overview.SetBounds({0, top, std::max(width, 1), kOverviewHeight});
+}
+
+void TSonavel::OverviewMove(int64_t centre, bool settled) {
+  if (loading_ || !s_.FileValid || !HasParts(s_)) return;
+  const int64_t first = ClampPartStart(s_, centre - kMaxSamples / 2);
+  if (first == s_.PartStart) return;
+  StorePart(s_, first);
+  ShowPart();
+  if (settled)
+    ToolButton3Click();
+  else
+    trigger();
 }
 
 void TSonavel::FormResize() {
@@ -134,6 +215,7 @@ void TSonavel::FormResize() {
   w_.lblInfo.SetTop(w_.Image1.Top() + w_.Image1.Height() + 15);
   s_.Baseline = w_.Image1.Height() - 21;
   s_.YScale = s_.Baseline / 250.0;
+  PlaceOverview();
   trigger();
 }
 
@@ -144,12 +226,13 @@ void TSonavel::trigger() {
 }
 
 void TSonavel::Timer1Timer() {
+  if (loading_) return;  // still running: it ticks again after the load
   w_.Timer1.SetRunning(false);
   ToolButton3Click();
 }
 
 void TSonavel::ToolButton2Click() {
-  if (s_.FileValid) platform_.PlaySound(s_.FileName);
+  if (s_.FileValid) platform_.PlaySound(s_.Recording);
 }
 
 void TSonavel::ToolButton3Click() { RefreshWindow(s_, w_, display_); }

@@ -16,6 +16,8 @@
 
 namespace sonavel {
 
+class WindowLoadObserver;
+
 // The main window: its controls, its drawing bitmap and every handler, from
 // start-up to exit. It works on the control models and the platform
 // services, so the whole event flow runs without a display.
@@ -47,6 +49,13 @@ class TSonavel {
   void trigger();
   void Timer1Timer();
 
+  // A file dropped onto the window: opened as if chosen in the open dialog.
+  // Ignored while a load runs.
+  void FileDropped(const std::string& path);
+  // The overview strip asks for the part centred on `centre`: a settled move
+  // refreshes at once, a drag's step 250 ms after the last one.
+  void OverviewMove(int64_t centre, bool settled);
+
   void ToolButton1Click();
   void ToolButton2Click();
   void ToolButton3Click();
@@ -67,6 +76,13 @@ class TSonavel {
  private:
   void ScaleBy(double factor);
   void ShowFileName();
+  void OpenChosenFile();
+  void LoadRecording();
+  void ClearScreen(const WindowLoadObserver* load);
+  void ShowOverview();
+  void ShowPart();
+  void HideOverview();
+  void PlaceOverview();
 
   AnalysisState& s_;
   Platform& platform_;
@@ -75,6 +91,8 @@ class TSonavel {
   OffscreenBitmap bitmap_;
   Display display_;
   RecordingDecoder* other_formats_ = nullptr;
+  // A load lets the window repaint while it runs; its timer waits till the end.
+  bool loading_ = false;
 };
 
 }  // namespace sonavel

@@ -12,6 +12,10 @@ inline constexpr int kDesignHeight = 438;
 inline constexpr int kFrameWidth = 8;
 inline constexpr int kFrameHeight = 34;
 inline constexpr int kStatusBarHeight = 21;  // anchored at the bottom of the client area
+// The overview strip of a long recording, above the status bar; the window
+// grows by its height while it shows. The status bar's extra panel shows the part's start.
+inline constexpr int kOverviewHeight = 40;
+inline constexpr int kPartPanelWidth = 120;
 
 // Gives the controls the edition's places, captions, hints, items and
 // start values, and hides those that the edition's window does not have.

@@ -3,6 +3,8 @@
 #include <optional>
 #include <string>
 
+#include "state/recording_samples.h"
+
 namespace sonavel {
 
 struct ScreenSize {
@@ -38,9 +40,13 @@ class Platform {
   // Prints the window as an image on the printer chosen in the dialog.
   virtual void PrintWindow() = 0;
 
-  // Plays a sound file and returns when it has ended. Throws SonavelError when
-  // it cannot be played.
-  virtual void PlaySound(const std::string& path) = 0;
+  // Plays the recording's samples at its own rate and returns when they have
+  // ended. Throws SonavelError when they cannot be played.
+  virtual void PlaySound(const RecordingSamples& recording) = 0;
+
+  // Lets the window repaint in the middle of a long handler (a load); the
+  // user's input waits until the handler has ended.
+  virtual void KeepResponsive() {}
 
   // Ends the program at once, without asking.
   virtual void Quit() = 0;

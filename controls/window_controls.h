@@ -8,6 +8,7 @@
 #include "controls/gauge.h"
 #include "controls/image.h"
 #include "controls/label.h"
+#include "controls/overview_strip.h"
 #include "controls/radio_group.h"
 #include "controls/spin_edit.h"
 #include "controls/status_bar.h"
@@ -63,6 +64,9 @@ struct WindowControls {
   SpinEdit SpinEdit1;  // air temperature
   Label DegreesC;      // the temperature in degrees Celsius, where the edition shows it
   Timer Timer1;
+  // Below the window's content, only while a recording is longer than the
+  // store. Not in All(): the layout tables and the scaling leave it alone.
+  OverviewStrip Overview;
 };
 
 }  // namespace sonavel

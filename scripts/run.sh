@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds Sonavel and starts it on the demo recording
-# (or on the WAV file given as the first argument).
+# (or on the recording given as the first argument).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh

@@ -27,6 +27,7 @@ class RecordingObserver : public LoadObserver {
     next_.StatusText(panel, text);
   }
   void ChannelsKnown(bool stereo) override { next_.ChannelsKnown(stereo); }
+  void Progress(double done) override { next_.Progress(done); }
 
  private:
   LoadObserver& next_;

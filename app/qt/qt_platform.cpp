@@ -2,10 +2,12 @@
 
 #include <QApplication>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QMessageBox>
 #include <QPainter>
 #include <QPrintDialog>
 #include <QScreen>
+#include <QSettings>
 #include <QThread>
 #include <cmath>
 
@@ -29,15 +31,29 @@ ScreenSize QtPlatform::Screen() {
   return {screen->geometry().width(), screen->geometry().height()};
 }
 
+namespace {
+
+// The folder the open dialog was last left in, kept between runs.
+constexpr const char* kLastFolderKey = "OpenDialog/LastFolder";
+
+QSettings ProgramSettings() { return QSettings("Sonavel", "Sonavel"); }
+
+}  // namespace
+
 std::optional<std::string> QtPlatform::OpenFileDialog(const std::string& title,
                                                       const std::string& filter,
                                                       const std::string& file_name) {
   QFileDialog dialog(window_, QString::fromStdString(title));
   dialog.setFileMode(QFileDialog::ExistingFile);
-  dialog.setNameFilter(QString::fromStdString(filter));
+  // The window's own filter first; the decoder opens all the others too.
+  dialog.setNameFilters({QString::fromStdString(filter), kAllRecordingsFilter});
+  const QString last = ProgramSettings().value(kLastFolderKey).toString();
+  if (!last.isEmpty() && QFileInfo(last).isDir()) dialog.setDirectory(last);
   dialog.selectFile(QString::fromStdString(file_name));
   if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
-  return dialog.selectedFiles().front().toStdString();
+  const QString chosen = dialog.selectedFiles().front();
+  ProgramSettings().setValue(kLastFolderKey, QFileInfo(chosen).absolutePath());
+  return chosen.toStdString();
 }
 
 void QtPlatform::ShowAbout(const std::string& title, const std::string& text) {
@@ -72,7 +88,15 @@ void QtPlatform::PrintWindow() {
   painter.end();
 }
 
-void QtPlatform::PlaySound(const std::string& path) { PlaySoundFile(path, sound_device_); }
+void QtPlatform::PlaySound(const RecordingSamples& recording) {
+  PlayRecording(recording, sound_device_);
+}
+
+// Paints and window-system events are handled; the user's clicks and keys
+// wait in the queue until the handler has ended, and come then in order.
+void QtPlatform::KeepResponsive() {
+  QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+}
 
 void QtPlatform::Quit() { QApplication::exit(0); }
 

@@ -7,6 +7,11 @@
 
 namespace sonavel {
 
+// The open dialog's second filter: every recording the decoder takes.
+inline constexpr const char* kAllRecordingsFilter =
+    "All sound and video files (*.wav *.wave *.rf64 *.w64 *.flac *.mp3 *.ogg *.oga *.opus *.m4a "
+    "*.aac *.mp4 *.mov *.mkv *.mka *.webm *.wma *.aif *.aiff *.caf *.amr *.3gp *.avi)";
+
 // The desktop services on Qt: dialogs and message boxes over the main window,
 // printing of the window, playback through ALSA, the screen's metrics.
 class QtPlatform : public Platform {
@@ -27,7 +32,8 @@ class QtPlatform : public Platform {
   void ShowError(const std::string& title, const std::string& message) override;
   bool PrintDialog() override;
   void PrintWindow() override;
-  void PlaySound(const std::string& path) override;
+  void PlaySound(const RecordingSamples& recording) override;
+  void KeepResponsive() override;
   void Quit() override;
 
  private:

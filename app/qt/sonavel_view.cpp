@@ -3,12 +3,16 @@
 #include <QAction>
 #include <QButtonGroup>
 #include <QCheckBox>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QFile>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QIcon>
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMimeData>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QProgressBar>
@@ -20,8 +24,11 @@
 #include <QStyle>
 #include <QTimer>
 #include <QToolBar>
+#include <QUrl>
 #include <QVBoxLayout>
+#include <optional>
 
+#include "app/qt/overview_view.h"
 #include "app/window_layout.h"
 
 namespace sonavel {
@@ -69,6 +76,14 @@ class ImageView : public QWidget {
   TSonavel& window_;
 };
 
+// The first local file among a drag's URLs: the one a drop opens.
+std::optional<QString> DroppedFile(const QMimeData* data) {
+  if (data == nullptr || !data->hasUrls()) return std::nullopt;
+  for (const QUrl& url : data->urls())
+    if (url.isLocalFile() && !url.toLocalFile().isEmpty()) return url.toLocalFile();
+  return std::nullopt;
+}
+
 struct ToolIcon {
   const char* name;
   const char* theme;
@@ -84,8 +99,10 @@ SonavelView::SonavelView(TSonavel& window, const QFont& font)
   for (const ControlLayout& entry : edition_.Layout)
     if (entry.name.rfind("ToolButton", 0) != 0) BuildControl(entry);
   BuildStatusBar();
+  BuildOverview();
   BindWindow();
   BindTimer();
+  setAcceptDrops(true);
 }
 
 QWidget* SonavelView::WidgetOf(const std::string& name) const {
@@ -171,9 +188,23 @@ void SonavelView::BuildStatusBar() {
     row->addWidget(panel, i + 1 < w_.StatusBar1.PanelCount() ? 0 : 1);
     panels.push_back(panel);
   }
-  auto sync = [this, panels] {
+  // The extra panel, at the right end, is there only while the model has it.
+  auto* extra = new QLabel(status_bar_);
+  extra->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+  extra->setMargin(0);
+  extra->setIndent(2);
+  extra->setObjectName(QString("StatusPanel%1").arg(w_.StatusBar1.FixedPanelCount()));
+  extra->setVisible(false);
+  row->addWidget(extra);
+  auto sync = [this, panels, extra] {
     for (int i = 0; i < static_cast<int>(panels.size()); ++i)
       panels[i]->setText(Text(w_.StatusBar1.PanelText(i)));
+    const StatusBar& bar = w_.StatusBar1;
+    if (bar.HasExtraPanel()) {
+      extra->setFixedWidth(bar.PanelWidth(bar.FixedPanelCount()));
+      extra->setText(Text(bar.PanelText(bar.FixedPanelCount())));
+    }
+    extra->setVisible(bar.HasExtraPanel());
   };
   w_.StatusBar1.BindView(sync, [this] { status_bar_->repaint(); });
   sync();
@@ -307,15 +338,44 @@ void SonavelView::BuildControl(const ControlLayout& entry) {
   sync();
 }
 
+int SonavelView::StripHeight() const { return strip_shown_ ? kOverviewHeight : 0; }
+
+// The strip sits between the content and the status bar. The window grows by
+// its height while it shows, and the model's window size leaves it out, so
+// that the drawing keeps its place and size.
+void SonavelView::BuildOverview() {
+  auto* view = new OverviewView(w_.Overview, window_, this);
+  view->setObjectName("Overview");
+  widgets_["Overview"] = view;
+  auto sync = [this, view] {
+    Place(w_.Overview, view, false);
+    const bool shown = w_.Overview.Visible();
+    if (shown != strip_shown_) {
+      // Taken before the new minimum size, which may already grow the window.
+      const int height_with_strip = height() + (shown ? kOverviewHeight : -kOverviewHeight);
+      strip_shown_ = shown;
+      syncing_strip_ = true;
+      setMinimumSize(std::max(0, w_.Window.MinWidth() - kFrameWidth),
+                     std::max(0, w_.Window.MinHeight() - kFrameHeight + StripHeight()));
+      resize(width(), std::max(1, height_with_strip));
+      syncing_strip_ = false;
+      LayOutBars();
+    }
+    if (view->isVisible()) view->repaint();  // handlers block the event loop
+  };
+  w_.Overview.BindView(sync, [view] { view->repaint(); });
+  sync();
+}
+
 void SonavelView::BindWindow() {
   auto sync = [this] {
     syncing_window_ = true;
     setWindowTitle(Text(w_.Window.Caption()));
     setMinimumSize(std::max(0, w_.Window.MinWidth() - kFrameWidth),
-                   std::max(0, w_.Window.MinHeight() - kFrameHeight));
+                   std::max(0, w_.Window.MinHeight() - kFrameHeight + StripHeight()));
     const Rect outer = w_.Window.Bounds();
-    if (size() != QSize(outer.width - kFrameWidth, outer.height - kFrameHeight))
-      resize(std::max(1, outer.width - kFrameWidth), std::max(1, outer.height - kFrameHeight));
+    const QSize client(outer.width - kFrameWidth, outer.height - kFrameHeight + StripHeight());
+    if (size() != client) resize(std::max(1, client.width()), std::max(1, client.height()));
     if (pos() != QPoint(outer.left, outer.top)) move(outer.left, outer.top);
     syncing_window_ = false;
   };
@@ -346,10 +406,31 @@ void SonavelView::LayOutBars() {
 void SonavelView::resizeEvent(QResizeEvent* event) {
   QWidget::resizeEvent(event);
   LayOutBars();
-  // The models count the outer size of the window, frame included.
+  if (syncing_strip_) return;  // the content keeps its size
+  // The models count the outer size of the window, frame included, strip not.
   const Rect outer = w_.Window.Bounds();
-  w_.Window.SetBounds({outer.left, outer.top, width() + kFrameWidth, height() + kFrameHeight});
+  w_.Window.SetBounds(
+      {outer.left, outer.top, width() + kFrameWidth, height() + kFrameHeight - StripHeight()});
   Guarded([this] { window_.FormResize(); });
+}
+
+void SonavelView::dragEnterEvent(QDragEnterEvent* event) {
+  if (DroppedFile(event->mimeData())) event->acceptProposedAction();
+}
+
+void SonavelView::dragMoveEvent(QDragMoveEvent* event) {
+  if (DroppedFile(event->mimeData())) event->acceptProposedAction();
+}
+
+// Opens the file as the open dialog does, once the drop has been answered:
+// the program it came from need not wait for the load.
+void SonavelView::dropEvent(QDropEvent* event) {
+  const std::optional<QString> file = DroppedFile(event->mimeData());
+  if (!file) return;
+  event->acceptProposedAction();
+  const std::string path = QFile::encodeName(*file).toStdString();
+  QTimer::singleShot(0, this,
+                     [this, path] { Guarded([this, &path] { window_.FileDropped(path); }); });
 }
 
 void SonavelView::moveEvent(QMoveEvent* event) {

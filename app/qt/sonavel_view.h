@@ -26,6 +26,9 @@ class SonavelView : public QWidget {
  protected:
   void resizeEvent(QResizeEvent* event) override;
   void moveEvent(QMoveEvent* event) override;
+  void dragEnterEvent(QDragEnterEvent* event) override;
+  void dragMoveEvent(QDragMoveEvent* event) override;
+  void dropEvent(QDropEvent* event) override;
 
  private:
   void Guarded(const std::function<void()>& handler) { window_.Guarded(handler); }
@@ -36,7 +39,10 @@ class SonavelView : public QWidget {
   void BuildControl(const ControlLayout& entry);
   void BindWindow();
   void BindTimer();
+  void BuildOverview();
   void LayOutBars();
+  // What the strip adds to the height of the client area while it shows.
+  int StripHeight() const;
 
   TSonavel& window_;
   WindowControls& w_;
@@ -46,6 +52,8 @@ class SonavelView : public QWidget {
   QWidget* status_bar_ = nullptr;
   std::map<std::string, QWidget*> widgets_;
   bool syncing_window_ = false;
+  bool strip_shown_ = false;    // the window has grown by the strip
+  bool syncing_strip_ = false;  // a resize for the strip alone, not the user's
 };
 
 }  // namespace sonavel

@@ -2,12 +2,15 @@
 
 #include <string>
 
+#include "state/recording_samples.h"
+
 namespace sonavel {
 
-// Plays a sound file from its start through the ALSA PCM device `device` and
-// returns when the sound has ended (blocking). Throws SonavelError, with a
-// message for the user (no closing full stop), when the file cannot be
-// opened or decoded, or the device cannot be opened or cannot play it.
-void PlaySoundFile(const std::string& path, const std::string& device = "default");
+// Plays the recording from its start through the ALSA PCM device `device` at
+// its own rate and precision, and returns when the sound has ended (blocking).
+// A recording without frames plays nothing. Throws SonavelError, with a
+// message for the user (no closing full stop), when the device cannot be
+// opened or cannot play the samples.
+void PlayRecording(const RecordingSamples& recording, const std::string& device = "default");
 
 }  // namespace sonavel

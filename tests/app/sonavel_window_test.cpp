@@ -112,21 +112,26 @@ TEST_F(WindowTest, CancellingTheDialogAfterALoadLoadsTheSameFileAgain) {
   EXPECT_TRUE(ButtonsEnabled());
 }
 
-TEST_F(WindowTest, APathThatDoesNotExistDisablesTheButtonsAndKeepsTheOldPicture) {
+TEST_F(WindowTest, APathThatDoesNotExistDisablesTheButtonsAndClearsTheScreen) {
   Start(kEnglishEdition, {Write("pass.wav", test::ToneWav(2, 44100, 16, 30000))});
-  const std::vector<uint32_t> picture = w().Image1.Picture();
+  ASSERT_GT(ColouredPixels(), 100);
   platform_.dialog_answers.push_back(dir_.PathOf("missing.wav"));
   window_->Guarded([&] { w().ToolButton1.Click(); });
   EXPECT_EQ(Panel(0), "!! file load ERROR !!");
   EXPECT_EQ(w().Window.Caption(), "Sonavel  " + dir_.PathOf("missing.wav"));
   EXPECT_TRUE(ButtonsDisabled());
   EXPECT_TRUE(platform_.errors.empty());  // no message box for it
+  // Nothing of the recording before stays as if it were the missing file's.
+  EXPECT_EQ(ColouredPixels(), 0);
+  EXPECT_EQ(Panel(1), "");
+  EXPECT_EQ(Panel(2), "");
+  EXPECT_EQ(Panel(3), "");
   MarkLabel();
   window_->Guarded([&] { window_->ToolButton3Click(); });
   w().GenauRadioGroup.SetItemIndex(1);
   clock_->Advance(1000);
   EXPECT_FALSE(RefreshedSinceMark());
-  EXPECT_EQ(w().Image1.Picture(), picture);
+  EXPECT_EQ(ColouredPixels(), 0);
 }
 
 TEST_F(WindowTest, AFileCutShortShowsTheReadErrorAndKeepsTheButtonsAsTheyWere) {
@@ -255,7 +260,8 @@ TEST_F(WindowTest, PlaysPrintsShowsTheAboutTextAndQuits) {
   platform_.dialog_answers.push_back(path);
   Start(kGermanEdition);
   window_->Guarded([&] { w().ToolButton2.Click(); });
-  EXPECT_EQ(platform_.played, (std::vector<std::string>{path}));
+  EXPECT_EQ(platform_.played, (std::vector<const RecordingSamples*>{&state_->Recording}));
+  EXPECT_EQ(platform_.played_frames, (std::vector<int64_t>{30000}));
 
   platform_.confirm_print = false;  // cancelling the print dialog prints nothing
   window_->Guarded([&] { w().ToolButton4.Click(); });

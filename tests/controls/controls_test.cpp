@@ -74,6 +74,40 @@ TEST(StatusBarTest, HasFivePanelsWithWidthsAndTexts) {
   EXPECT_THROW(bar.SetPanelText(5, "x"), std::out_of_range);
 }
 
+TEST(StatusBarTest, HasAnExtraPanelAtTheRightOnlyWhileItIsShown) {
+  StatusBar bar({300, 125, 125, 75, 50});
+  int changes = 0;
+  bar.BindView([&] { ++changes; });
+  bar.RemoveExtraPanel();  // none to remove
+  EXPECT_EQ(changes, 0);
+
+  bar.ShowExtraPanel(120, "Part from 0.0 s");
+  ASSERT_EQ(bar.PanelCount(), 6);
+  EXPECT_EQ(bar.FixedPanelCount(), 5);
+  EXPECT_TRUE(bar.HasExtraPanel());
+  EXPECT_EQ(bar.PanelWidth(5), 120);
+  EXPECT_EQ(bar.PanelText(5), "Part from 0.0 s");
+  EXPECT_EQ(changes, 1);
+  bar.ShowExtraPanel(120, "Part from 0.0 s");  // the same: no change
+  EXPECT_EQ(changes, 1);
+  bar.SetPanelText(5, "Part from 42.0 s");
+  EXPECT_EQ(bar.PanelText(5), "Part from 42.0 s");
+  EXPECT_EQ(changes, 2);
+  bar.SetPanelText(4, "1024 Filter");  // the fixed panels keep their own texts
+  EXPECT_EQ(bar.PanelText(4), "1024 Filter");
+  EXPECT_EQ(bar.PanelText(5), "Part from 42.0 s");
+
+  bar.RemoveExtraPanel();
+  EXPECT_EQ(bar.PanelCount(), 5);
+  EXPECT_FALSE(bar.HasExtraPanel());
+  EXPECT_EQ(changes, 4);
+  EXPECT_THROW(bar.PanelText(5), std::out_of_range);
+  EXPECT_THROW(bar.SetPanelText(5, "x"), std::out_of_range);
+  bar.ShowExtraPanel(90, "Teil ab 1.0 s");  // comes back with its new text only
+  EXPECT_EQ(bar.PanelWidth(5), 90);
+  EXPECT_EQ(bar.PanelText(5), "Teil ab 1.0 s");
+}
+
 TEST(CheckBoxTest, RunsItsHandlerOnlyOnARealChange) {
   CheckBox box;
   int clicks = 0;

@@ -1,15 +1,14 @@
 #include "app/qt/sound_player.h"
 
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <numbers>
-#include <random>
 #include <string>
 #include <vector>
 
@@ -17,6 +16,7 @@
 #include "support/alsa_file_device.h"
 #include "support/temp_dir.h"
 #include "support/wav_builder.h"
+#include "wav/wav_reader.h"
 
 namespace sonavel {
 namespace {
@@ -38,6 +38,13 @@ std::vector<uint8_t> Little(const std::vector<int32_t>& values, int width) {
   return out;
 }
 
+// The bytes of native floats, as the device takes FLOAT samples.
+std::vector<uint8_t> NativeFloats(const std::vector<float>& values) {
+  std::vector<uint8_t> out(values.size() * sizeof(float));
+  std::memcpy(out.data(), values.data(), out.size());
+  return out;
+}
+
 // A cosine of the given amplitude with `cycles` periods over `count` samples,
 // ending in both extremes of the sample range so that clipping would show.
 std::vector<int32_t> Cosine(size_t count, double amplitude, double cycles, int bits) {
@@ -52,51 +59,51 @@ std::vector<int32_t> Cosine(size_t count, double amplitude, double cycles, int b
 
 class SoundPlayerTest : public ::testing::Test {
  protected:
-  fs::path Write(const std::string& name, const std::vector<uint8_t>& bytes) {
-    return temp_.Write(name, bytes);
+  // The recording a load of these WAV bytes keeps.
+  const RecordingSamples& Kept(const std::vector<uint8_t>& wav) {
+    SpanByteSource source(wav);
+    LoadObserver quiet;
+    ReadWavefile(*state_, kEnglishEdition, source, quiet);
+    return state_->Recording;
   }
 
-  // Plays the file into the raw file device and returns what the device received.
-  std::vector<uint8_t> PlayToBytes(const fs::path& wav) {
-    fs::path out = dir_ / "out.raw";
-    PlaySoundFile(wav.string(), RawFileDevice(out));
+  // Plays the recording into the raw file device and returns what the device received.
+  std::vector<uint8_t> PlayToBytes(const RecordingSamples& recording) {
+    const fs::path out = temp_.Path() / "out.raw";
+    fs::remove(out);
+    PlayRecording(recording, RawFileDevice(out));
     return ReadAll(out);
   }
 
-  // The message of the SonavelError that playing throws, or a failure.
-  std::string ErrorOf(const fs::path& path, const std::string& device) {
-    try {
-      PlaySoundFile(path.string(), device);
-    } catch (const SonavelError& e) {
-      return e.what();
-    }
-    ADD_FAILURE() << "no SonavelError for " << path << " on " << device;
-    return {};
-  }
-
   test::TempDir temp_{"sonavel-sound"};
-  const fs::path& dir_ = temp_.Path();
+  std::unique_ptr<AnalysisState> state_ = NewAnalysisState();
 };
 
-TEST_F(SoundPlayerTest, DeviceReceivesTheSamplesInTheFilesOwnLayout) {
-  // Stereo 16-bit at 44.1 kHz, longer than one decode block and than the device
-  // buffer: left a cosine of amplitude 20000 with 50 cycles, right one of 9000 with 7.
+TEST_F(SoundPlayerTest, DeviceReceivesTheKeptSamplesInTheirOwnPrecision) {
+  // Stereo 16-bit at 44.1 kHz, over more than one block of the kept samples and
+  // of the device buffer: left a cosine of amplitude 20000 with 50 cycles,
+  // right one of 9000 with 7. Kept as they are.
   std::vector<int16_t> stereo;
-  std::vector<int32_t> left = Cosine(30000, 20000, 50, 16), right = Cosine(30000, 9000, 7, 16);
+  std::vector<int32_t> left = Cosine(70000, 20000, 50, 16), right = Cosine(70000, 9000, 7, 16);
   for (size_t i = 0; i < left.size(); ++i) {
     stereo.push_back(static_cast<int16_t>(left[i]));
     stereo.push_back(static_cast<int16_t>(right[i]));
   }
-  // Mono 8-bit at 8 kHz: every unsigned byte value once, the silent 128 included.
+  // Mono 8-bit at 8 kHz: every unsigned byte value once, the silent 128
+  // included; kept as 16-bit samples, the byte at the top.
   std::vector<uint8_t> every_byte(256);
-  for (int i = 0; i < 256; ++i) every_byte[i] = static_cast<uint8_t>(i);
-  // Mono 24-bit at 48 kHz: a cosine of amplitude 8000000 with 3 cycles; the
-  // device takes it as 32-bit samples, the 24 bits at the top.
+  std::vector<int16_t> every_byte_wide;
+  for (int i = 0; i < 256; ++i) {
+    every_byte[i] = static_cast<uint8_t>(i);
+    every_byte_wide.push_back(static_cast<int16_t>((i - 128) * 256));
+  }
+  // Mono 24-bit at 48 kHz: a cosine of amplitude 8000000 with 3 cycles; kept
+  // as floats of full scale 1, which hold 24 bits exactly.
   std::vector<int32_t> wide = Cosine(500, 8000000, 3, 24);
-  std::vector<int32_t> wide_as_32;
-  for (int32_t v : wide) wide_as_32.push_back(static_cast<int32_t>(static_cast<uint32_t>(v) << 8));
+  std::vector<float> wide_as_float;
+  for (int32_t v : wide) wide_as_float.push_back(static_cast<float>(v) / 8388608.0f);
   // Stereo 32-bit float at 22.05 kHz: values beyond full scale pass unchanged.
-  std::vector<uint8_t> floats = test::Float32Samples({0.0f, -1.0f, 0.25f, 1.5f, -0.125f, 1e-7f});
+  const std::vector<float> floats = {0.0f, -1.0f, 0.25f, 1.5f, -0.125f, 1e-7f};
 
   struct Case {
     const char* name;
@@ -106,47 +113,40 @@ TEST_F(SoundPlayerTest, DeviceReceivesTheSamplesInTheFilesOwnLayout) {
   const Case cases[] = {
       {"stereo16", WavBuilder().Pcm(2, 44100, 16).Data(Int16Samples(stereo)).Bytes(),
        Int16Samples(stereo)},
-      {"mono8", WavBuilder().Pcm(1, 8000, 8).Data(every_byte).Bytes(), every_byte},
+      {"mono8", WavBuilder().Pcm(1, 8000, 8).Data(every_byte).Bytes(),
+       Int16Samples(every_byte_wide)},
       {"mono24", WavBuilder().Pcm(1, 48000, 24).Data(Little(wide, 3)).Bytes(),
-       Little(wide_as_32, 4)},
-      {"float", WavBuilder().Fmt(3, 2, 22050, 32, 8).Data(floats).Bytes(), floats},
+       NativeFloats(wide_as_float)},
+      {"float", WavBuilder().Fmt(3, 2, 22050, 32, 8).Data(test::Float32Samples(floats)).Bytes(),
+       NativeFloats(floats)},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    std::vector<uint8_t> played = PlayToBytes(Write(std::string(c.name) + ".wav", c.wav));
+    const std::vector<uint8_t> played = PlayToBytes(Kept(c.wav));
     ASSERT_EQ(played.size(), c.expected.size());
     EXPECT_TRUE(played == c.expected);
   }
 }
 
-TEST_F(SoundPlayerTest, FailuresThrowWithTheReason) {
-  fs::path good =
-      Write("good.wav", WavBuilder().Pcm(1, 8000, 16).Data(Int16Samples({1, 2, 3})).Bytes());
-  std::mt19937 random(7);
-  std::vector<uint8_t> noise(4000);
-  for (uint8_t& b : noise) b = static_cast<uint8_t>(random());
-  fs::path not_sound = Write("noise.wav", noise);
-  fs::path missing = dir_ / "missing.wav";
-  const std::string null_device = RawFileDevice(dir_ / "out.raw");
-
-  struct Case {
-    fs::path path;
-    std::string device;
-    std::string expected;  // the message's start
-  };
-  const Case cases[] = {
-      {missing, null_device, "Cannot play " + missing.string() + ": System error"},
-      {not_sound, null_device, "Cannot play " + not_sound.string() + ": Format not recognised"},
-      {good, "sonavel_no_such_device",
-       "Cannot open the sound device \"sonavel_no_such_device\": No such file or directory"},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.path.string() + " on " + c.device);
-    std::string message = ErrorOf(c.path, c.device);
-    if (message.empty()) continue;
-    EXPECT_EQ(message.substr(0, c.expected.size()), c.expected) << message;
+TEST_F(SoundPlayerTest, ADeviceThatDoesNotOpenThrowsWithTheReason) {
+  const RecordingSamples& good =
+      Kept(WavBuilder().Pcm(1, 8000, 16).Data(Int16Samples({1, 2, 3})).Bytes());
+  try {
+    PlayRecording(good, "sonavel_no_such_device");
+    ADD_FAILURE() << "no SonavelError";
+  } catch (const SonavelError& e) {
+    const std::string expected =
+        "Cannot open the sound device \"sonavel_no_such_device\": No such file or directory";
+    const std::string message = e.what();
+    EXPECT_EQ(message.substr(0, expected.size()), expected) << message;
     EXPECT_NE(message.back(), '.') << "the error box adds the full stop";
   }
+}
+
+TEST_F(SoundPlayerTest, ARecordingWithoutFramesPlaysNothingAndOpensNoDevice) {
+  const RecordingSamples& empty = Kept(WavBuilder().Pcm(2, 44100, 16).Data({}).Bytes());
+  ASSERT_EQ(empty.Frames(), 0);
+  EXPECT_NO_THROW(PlayRecording(empty, "sonavel_no_such_device"));
 }
 
 }  // namespace

@@ -3,16 +3,20 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QDropEvent>
 #include <QFileDialog>
 #include <QGroupBox>
 #include <QLabel>
 #include <QMessageBox>
+#include <QMimeData>
 #include <QPrintDialog>
 #include <QRadioButton>
+#include <QSettings>
 #include <QSpinBox>
 #include <QTest>
 #include <QTimer>
 #include <QToolBar>
+#include <QUrl>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -23,7 +27,9 @@
 #include "app/qt/qt_platform.h"
 #include "app/qt/sonavel_view.h"
 #include "app/sonavel_window.h"
+#include "app/window_layout.h"
 #include "support/alsa_file_device.h"
+#include "support/long_recording.h"
 #include "support/temp_dir.h"
 #include "support/wav_builder.h"
 
@@ -72,6 +78,21 @@ class QtWindowTest : public ::testing::Test {
   QAction* Action(const std::string& name) {
     return view_->findChild<QAction*>(QString::fromStdString(name));
   }
+  QLabel* Panel(int i) { return view_->findChild<QLabel*>(QString("StatusPanel%1").arg(i)); }
+
+  // Drops the URLs onto the window as a file manager does; whether the drop
+  // was taken. What it opens opens once the event loop runs.
+  bool Drop(const QList<QUrl>& urls) {
+    QMimeData data;
+    data.setUrls(urls);
+    QDragEnterEvent enter(QPoint(400, 200), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(view_.get(), &enter);
+    QDropEvent drop(QPointF(400, 200), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(view_.get(), &drop);
+    EXPECT_EQ(enter.isAccepted(), drop.isAccepted());
+    QApplication::processEvents();
+    return drop.isAccepted();
+  }
 
   test::TempDir dir_{"sonavel-qt-test"};
   std::unique_ptr<AnalysisState> state_ = NewAnalysisState();
@@ -101,6 +122,8 @@ TEST_F(QtWindowTest, TheEnglishWindowShowsItsControlsWhereAndAsTheLayoutSays) {
   EXPECT_EQ(view_->findChild<QLabel*>("StatusPanel1")->text(), "44100 Hz Samplerate");
   EXPECT_EQ(view_->size(), QSize(838, 404));
   EXPECT_EQ(view_->minimumSize(), QSize(838, 404));
+  EXPECT_FALSE(Widget<QWidget>("Overview")->isVisible());  // a short recording has no strip
+  EXPECT_FALSE(Panel(5)->isVisible());
   EXPECT_EQ(view_->windowTitle().toStdString(), "Sonavel  " + dir_.PathOf("pass.wav"));
   EXPECT_EQ(Action("ToolButton4"), nullptr);
   ASSERT_NE(Action("ToolButton1"), nullptr);
@@ -199,6 +222,132 @@ TEST_F(QtWindowTest, PlaysTheRecordingByteForByteThroughTheSoundDevice) {
   const std::vector<uint8_t> played{std::istreambuf_iterator<char>(in),
                                     std::istreambuf_iterator<char>()};
   EXPECT_EQ(played, std::vector<uint8_t>(bytes.begin() + 44, bytes.end()));
+}
+
+TEST_F(QtWindowTest, ALongRecordingGrowsTheWindowByTheStripAndAClickThereMovesThePart) {
+  Start(kEnglishEdition, {Write("long.wav", test::ThreeMinuteWav())});
+  QWidget* strip = Widget<QWidget>("Overview");
+  QWidget* image = Widget<QWidget>("Image1");
+  ASSERT_TRUE(strip->isVisible());
+  // The drawing keeps its place and size; the strip lies above the status bar.
+  EXPECT_EQ(view_->size(), QSize(838, 404 + kOverviewHeight));
+  EXPECT_EQ(view_->minimumSize(), QSize(838, 404 + kOverviewHeight));
+  EXPECT_EQ(window_->Controls().Window.Bounds().height, 438);
+  EXPECT_EQ(image->geometry(), QRect(210, 65, 615, 271));
+  EXPECT_EQ(strip->geometry(), QRect(0, 383, 838, kOverviewHeight));
+  EXPECT_EQ(Widget<QWidget>("StatusBar1")->geometry(), QRect(0, 383 + kOverviewHeight, 838, 21));
+  EXPECT_TRUE(Panel(5)->isVisible());
+  EXPECT_EQ(Panel(5)->text(), "Part from 0.0 s");
+
+  // The part's span covers columns 0 to 407 of 838 (700000 of 1440000 frames);
+  // above the bars, in the strip's background elsewhere.
+  const QColor background(0xF4, 0xF4, 0xF4);
+  QImage shown = strip->grab().toImage();
+  EXPECT_NE(shown.pixelColor(100, 2), background);
+  EXPECT_EQ(shown.pixelColor(600, 2), background);
+  const QImage before = image->grab().toImage();
+
+  QTest::mouseClick(strip, Qt::LeftButton, {}, QPoint(419, 20));
+  EXPECT_EQ(state_->PartStart, 720859 - 350000);  // centred on 1440000 * 419.5 / 838
+  EXPECT_EQ(Panel(5)->text(), "Part from 46.4 s");
+  EXPECT_NE(image->grab().toImage(), before);
+  shown = strip->grab().toImage();  // now over columns 215 to 623
+  EXPECT_EQ(shown.pixelColor(100, 2), background);
+  EXPECT_NE(shown.pixelColor(600, 2), background);
+  EXPECT_EQ(image->geometry(), QRect(210, 65, 615, 271));
+
+  // A short recording dropped next: no strip, and the window as it was.
+  ASSERT_TRUE(Drop({QUrl::fromLocalFile(
+      QString::fromStdString(Write("pass.wav", test::ToneWav(2, 44100, 16, 20000))))}));
+  EXPECT_EQ(state_->FileName, dir_.PathOf("pass.wav"));
+  EXPECT_FALSE(strip->isVisible());
+  EXPECT_FALSE(Panel(5)->isVisible());
+  EXPECT_EQ(view_->size(), QSize(838, 404));
+  EXPECT_EQ(view_->minimumSize(), QSize(838, 404));
+  EXPECT_EQ(image->geometry(), QRect(210, 65, 615, 271));
+  EXPECT_EQ(Widget<QWidget>("StatusBar1")->geometry(), QRect(0, 383, 838, 21));
+
+  // The long one again, into the shown window: it grows by the strip once.
+  ASSERT_TRUE(Drop({QUrl::fromLocalFile(QString::fromStdString(dir_.PathOf("long.wav")))}));
+  EXPECT_TRUE(strip->isVisible());
+  EXPECT_EQ(view_->size(), QSize(838, 404 + kOverviewHeight));
+  EXPECT_EQ(window_->Controls().Window.Bounds().height, 438);
+  EXPECT_EQ(image->geometry(), QRect(210, 65, 615, 271));
+}
+
+TEST_F(QtWindowTest, ALongRecordingOnTheCommandLineSizesTheWindowBeforeItShows) {
+  window_ = std::make_unique<TSonavel>(*state_, platform_, kEnglishEdition, glyphs_);
+  view_ = std::make_unique<SonavelView>(*window_, font_);
+  window_->Guarded([&] { window_->FormCreate({Write("long.wav", test::ThreeMinuteWav())}); });
+  // The minimum size grows with the strip too; the window grows by it once.
+  EXPECT_EQ(view_->size(), QSize(838, 404 + kOverviewHeight));
+  EXPECT_EQ(view_->minimumSize(), QSize(838, 404 + kOverviewHeight));
+  view_->show();
+  QApplication::processEvents();
+  EXPECT_EQ(view_->size(), QSize(838, 404 + kOverviewHeight));
+  EXPECT_EQ(window_->Controls().Window.Bounds().height, 438);
+  EXPECT_EQ(Widget<QWidget>("Image1")->geometry(), QRect(210, 65, 615, 271));
+}
+
+TEST_F(QtWindowTest, ADroppedFileOpensAsChosenInTheDialogAndOnlyLocalFilesAreTaken) {
+  Start(kEnglishEdition, {Write("pass.wav", test::ToneWav(2, 44100, 16, 20000))});
+  const std::string other = Write("other.wav", test::ToneWav(1, 22050, 16, 20000));
+  EXPECT_FALSE(Drop({QUrl("https://example.org/other.wav")}));
+  EXPECT_FALSE(Drop({}));
+  EXPECT_EQ(state_->FileName, dir_.PathOf("pass.wav"));
+
+  EXPECT_TRUE(Drop(
+      {QUrl("https://example.org/x.wav"), QUrl::fromLocalFile(QString::fromStdString(other))}));
+  EXPECT_EQ(view_->windowTitle().toStdString(), "Sonavel  " + other);
+  EXPECT_EQ(Panel(0)->text().toStdString(), other);
+  EXPECT_EQ(Panel(1)->text(), "22050 Hz Samplerate");
+  EXPECT_TRUE(Action("ToolButton3")->isEnabled());
+
+  // A failed open leaves a white picture and no speed.
+  QWidget* image = Widget<QWidget>("Image1");
+  QTest::mouseClick(image, Qt::LeftButton, {}, QPoint(110, 100));
+  QTest::mouseClick(image, Qt::RightButton, {}, QPoint(90, 100));
+  ASSERT_FALSE(Widget<QLabel>("Label1")->text().isEmpty());
+  ASSERT_TRUE(Drop({QUrl::fromLocalFile(QString::fromStdString(dir_.PathOf("missing.wav")))}));
+  EXPECT_EQ(Panel(0)->text(), "!! file load ERROR !!");
+  EXPECT_EQ(Widget<QLabel>("Label1")->text(), "");
+  EXPECT_EQ(Panel(1)->text(), "");
+  const QImage cleared = image->grab().toImage();
+  EXPECT_EQ(cleared.pixelColor(110, 100), QColor(Qt::white));
+  EXPECT_EQ(cleared.pixelColor(300, 150), QColor(Qt::white));
+  EXPECT_FALSE(Action("ToolButton3")->isEnabled());
+}
+
+TEST_F(QtWindowTest, TheOpenDialogOffersEveryRecordingAndStartsInTheFolderLastUsed) {
+  const fs::path folder = dir_.Path() / "recordings";
+  fs::create_directory(folder);
+  const std::string path = (folder / "pass.wav").string();
+  dir_.Write("recordings/pass.wav", test::ToneWav(2, 44100, 16, 20000));
+  QStringList filters;
+  WhenModal<QFileDialog>([&](QFileDialog* dialog) {
+    filters = dialog->nameFilters();
+    dialog->selectFile(QString::fromStdString(path));
+    static_cast<QDialog*>(dialog)->accept();
+  });
+  Start(kEnglishEdition, {});
+  ASSERT_EQ(state_->FileName, path);
+  ASSERT_EQ(filters.size(), 2);
+  EXPECT_EQ(filters[0], "*.wav");
+  EXPECT_TRUE(filters[1].startsWith("All sound and video files (*.wav "))
+      << filters[1].toStdString();
+  for (const char* pattern :
+       {"*.flac", "*.mp3", "*.ogg", "*.opus", "*.m4a", "*.mp4", "*.mkv", "*.webm", "*.rf64"})
+    EXPECT_TRUE(filters[1].contains(pattern)) << pattern;
+
+  const QString expected = QString::fromStdString(folder.string());
+  EXPECT_EQ(QSettings("Sonavel", "Sonavel").value("OpenDialog/LastFolder").toString(), expected);
+  QString opened_in;
+  WhenModal<QFileDialog>([&](QFileDialog* dialog) {
+    opened_in = dialog->directory().absolutePath();
+    static_cast<QDialog*>(dialog)->reject();
+  });
+  Action("ToolButton1")->trigger();
+  EXPECT_EQ(opened_in, expected);
 }
 
 TEST(LabelFontTest, TheBakedLabelFontIsTheWindowFontWithoutAntiAliasing) {

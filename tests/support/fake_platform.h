@@ -1,6 +1,7 @@
 #pragma once
 
 #include <deque>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -12,7 +13,8 @@ namespace sonavel::test {
 
 // Platform services that record what was asked of them and answer from a
 // script: the paths the open dialog returns, whether the print dialog is
-// confirmed, whether playback fails.
+// confirmed, whether playback fails; a hook runs whenever a long handler
+// lets the window repaint.
 class FakePlatform : public Platform {
  public:
   void Sleep(int milliseconds) override { sleeps.push_back(milliseconds); }
@@ -41,9 +43,15 @@ class FakePlatform : public Platform {
   }
   void PrintWindow() override { ++prints; }
 
-  void PlaySound(const std::string& path) override {
-    played.push_back(path);
+  void PlaySound(const RecordingSamples& recording) override {
+    played.push_back(&recording);
+    played_frames.push_back(recording.Frames());
     if (!playback_error.empty()) throw SonavelError(playback_error);
+  }
+
+  void KeepResponsive() override {
+    ++keep_responsive;
+    if (on_keep_responsive) on_keep_responsive();
   }
 
   void Quit() override { ++quits; }
@@ -53,10 +61,13 @@ class FakePlatform : public Platform {
   std::deque<std::optional<std::string>> dialog_answers;  // nothing: cancel
   bool confirm_print = true;
   std::string playback_error;
+  std::function<void()> on_keep_responsive;
 
   std::vector<int> sleeps;
-  std::vector<std::string> dialogs, abouts, errors, played;
-  int print_dialogs = 0, prints = 0, quits = 0;
+  std::vector<std::string> dialogs, abouts, errors;
+  std::vector<const RecordingSamples*> played;
+  std::vector<int64_t> played_frames;  // the frames each had when it was played
+  int print_dialogs = 0, prints = 0, quits = 0, keep_responsive = 0;
 };
 
 }  // namespace sonavel::test
