@@ -81,8 +81,10 @@ void ReadSamples(AnalysisState& s, const Edition& ed, ByteSource& src, const Wav
     const int64_t wanted = in_store ? store.Wanted() : total - read;
     // Whole frames already in the buffer are taken in one sweep.
     std::span<const uint8_t> ready = src.Buffered();
-    const auto frames =
-        static_cast<int32_t>(std::min<int64_t>(ready.size() / layout.frame_bytes, wanted));
+    // At most a progress step at a time, so that a long load reports evenly.
+    const auto frames = static_cast<int32_t>(
+        std::min<int64_t>({static_cast<int64_t>(ready.size() / layout.frame_bytes), wanted,
+                           kProgressFrames}));
     if (frames > 0) {
       if (in_store)
         store.PutEncoded(ready.data(), frames, layout.frame_bytes, layout.channel_bytes, format);

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -105,6 +106,20 @@ TEST_F(RecordingPartTest, TheReductionOfAnyKeptPrecisionIsTheReadersOwn) {
     EXPECT_TRUE(std::equal(read.begin(), read.end(), s_->Samples[0] + 1));
     EXPECT_EQ(s_->Samples[1][5000], 127);  // one channel: the second holds 127
   }
+}
+
+TEST_F(RecordingPartTest, ALongLoadTellsItsProgressInOrder) {
+  struct Steps : LoadObserver {
+    void Progress(double done) override { steps.push_back(done); }
+    std::vector<double> steps;
+  } progress;
+  const auto bytes = WavBuilder().Pcm(2, 44100, 16).Data(StereoRamp(1000000)).Bytes();
+  SpanByteSource source(bytes);
+  ReadWavefile(*s_, kEnglishEdition, source, progress);
+  ASSERT_GE(progress.steps.size(), 3u);
+  EXPECT_TRUE(std::is_sorted(progress.steps.begin(), progress.steps.end()));
+  EXPECT_GT(progress.steps.front(), 0.0);
+  EXPECT_LE(progress.steps.back(), 1.0);
 }
 
 TEST_F(RecordingPartTest, AFileCutAfterTheStoresPartKeepsWhatItHasWithoutAnError) {
