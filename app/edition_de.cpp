@@ -49,6 +49,9 @@ const Edition kGermanEdition = {
             {.name = "ToolButton2", .hint = "Sound abspielen"},
             {.name = "ToolButton3", .hint = "Berechnung der Grafik"},
             {.name = "ToolButton4", .hint = "Drucken des Fensters"},
+            {.name = "MeasureButton",
+             .caption = "Messen",
+             .hint = "Geschwindigkeit der ganzen Aufnahme automatisch messen (Strg+M)"},
             {.name = "ToolButton8", .hint = "Info"},
             {.name = "ToolButton5", .hint = "Ende"},
             {.name = "KanalRadioGroup",
@@ -105,6 +108,7 @@ const Edition kGermanEdition = {
              .bounds = {120, 360, 57, 22},
              .hint = "Lufttemperatur bei der Tonaufname",
              .font_pixels = 13},
+            {.name = "lblMeasured", .bounds = {212, 358, 613, 17}, .font_pixels = 12},
         },
     .TemperatureMin = -20,
     .TemperatureMax = 40,
@@ -115,6 +119,24 @@ const Edition kGermanEdition = {
                  "neueste Version unter " + kWebAddress + "\r" +                     //
                  "\r" +                                                              //
                  Blanks(38) + kMaker + Blanks(7),
+    .Measure =
+        {
+            .CancelCaption = "Abbrechen",
+            .CancelHint = "Messung abbrechen (Esc)",
+            .Measuring = "Messe…",
+            .Measured = "Gemessen: ",
+            .Pass = "{kmh} km/h ({low}–{high}), kleinster Abstand {distance} m bei {time} s, "
+                    "f0 {f0} Hz",
+            .OutsidePart = ", außerhalb des gezeigten Teils",
+            .PassSeparator = " | ",
+            .NoApproach = "Anflug nicht aufgenommen",
+            .NoRecede = "Abflug nicht aufgenommen",
+            .LargeResiduals = "Töne streuen stark",
+            .StrongDrift = "Motordrehzahl schwankt stark",
+            .NoFlyBy = "Kein Vorbeiflug gefunden",
+            .TooShort = "Zu wenig Ton zum Messen",
+            .Cancelled = "Abgebrochen",
+        },
 };
 
 }  // namespace sonavel

@@ -48,6 +48,9 @@ const Edition kEnglishEdition = {
             {.name = "ToolButton1", .hint = "Open New WAV File"},
             {.name = "ToolButton2", .hint = "Listen to WAV File"},
             {.name = "ToolButton3", .hint = "Refresh the Diagram"},
+            {.name = "MeasureButton",
+             .caption = "Measure",
+             .hint = "Measure the speed of the whole recording automatically (Ctrl+M)"},
             {.name = "ToolButton8", .hint = "Help"},
             {.name = "ToolButton5", .hint = "Exit"},
             {.name = "KanalRadioGroup",
@@ -105,6 +108,7 @@ const Edition kEnglishEdition = {
              .hint = "Ambient Air Temperature",
              .font_pixels = 13},
             {.name = "DegreesC", .bounds = {150, 351, 0, 0}, .font_pixels = 13},
+            {.name = "lblMeasured", .bounds = {212, 366, 613, 17}, .font_pixels = 12},
         },
     .TemperatureMin = 0,
     .TemperatureMax = 120,
@@ -119,6 +123,24 @@ const Edition kEnglishEdition = {
                  "\r" +                                                               //
                  Blanks(13) + "Converted to English by " + kTranslator + Blanks(1) + "\r" +
                  Blanks(20) + kTranslatorMail,
+    .Measure =
+        {
+            .CancelCaption = "Cancel",
+            .CancelHint = "Cancel the measurement (Esc)",
+            .Measuring = "Measuring…",
+            .Measured = "Measured: ",
+            .Pass = "{kmh} km/h ({low}–{high}) = {mph} mph, closest {distance} m at {time} s, "
+                    "f0 {f0} Hz",
+            .OutsidePart = ", outside the part shown",
+            .PassSeparator = " | ",
+            .NoApproach = "approach not recorded",
+            .NoRecede = "recede not recorded",
+            .LargeResiduals = "tones scatter widely",
+            .StrongDrift = "engine speed drifts strongly",
+            .NoFlyBy = "No fly-by found",
+            .TooShort = "Too little sound to measure",
+            .Cancelled = "Cancelled",
+        },
 };
 
 }  // namespace sonavel

@@ -5,6 +5,8 @@
 
 #include "analysis/fft.h"
 #include "analysis/refresh.h"
+#include "app/measure_curves.h"
+#include "app/measure_text.h"
 #include "app/window_layout.h"
 #include "app/window_load.h"
 #include "wav/open_recording.h"
@@ -46,7 +48,22 @@ TSonavel::TSonavel(AnalysisState& state, Platform& platform, const Edition& edit
   w_.SpinEdit1.OnChange = [this] { SpinEdit1Change(); };
   w_.Timer1.OnTimer = [this] { Timer1Timer(); };
   w_.Overview.OnMove = [this](int64_t centre, bool settled) { OverviewMove(centre, settled); };
+  w_.MeasureButton.OnClick = [this] { MeasureButtonClick(); };
+  w_.MeasureTimer.OnTimer = [this] { MeasureTimerTimer(); };
+  w_.lblMeasured.OnDoubleClick = [this] { lblMeasuredDoubleClick(); };
+  measurer_ = [](const RecordingSamples& recording, const MeasureSettings& settings,
+                 const MeasureProgress& progress) {
+    return MeasureFlyBys(recording, settings, progress);
+  };
+  // The result line keeps its distance below the picture when the window resizes.
+  const ControlLayout* result = LayoutOf(edition, "lblMeasured");
+  const ControlLayout* picture = LayoutOf(edition, "Image1");
+  if (result != nullptr && picture != nullptr)
+    measured_gap_ = result->bounds.top - (picture->bounds.top + picture->bounds.height);
 }
+
+// A running measurement reads the recording: it ends before the state can go.
+TSonavel::~TSonavel() { run_.reset(); }
 
 void TSonavel::Guarded(const std::function<void()>& handler) {
   try {
@@ -111,7 +128,7 @@ void TSonavel::ToolButton1Click() {
 }
 
 void TSonavel::FileDropped(const std::string& path) {
-  if (loading_ || path.empty()) return;
+  if (loading_ || Measuring() || path.empty()) return;
   s_.FileName = path;
   OpenChosenFile();
 }
@@ -123,6 +140,9 @@ void TSonavel::OpenChosenFile() {
 
 void TSonavel::InitWAVFile() {
   ShowFileName();
+  measured_.reset();
+  curves_drawn_ = false;
+  w_.lblMeasured.SetCaption("");
   if (WavFileOpens(s_.FileName)) {
     s_.FileValid = true;
     LoadRecording();
@@ -133,7 +153,7 @@ void TSonavel::InitWAVFile() {
     w_.StatusBar1.Repaint();
     ClearScreen(nullptr);
   }
-  for (ToolButton* button : {&w_.ToolButton2, &w_.ToolButton3, &w_.ToolButton4})
+  for (ToolButton* button : {&w_.ToolButton2, &w_.ToolButton3, &w_.ToolButton4, &w_.MeasureButton})
     button->SetEnabled(s_.FileValid);
 }
 
@@ -178,6 +198,7 @@ void TSonavel::ShowOverview() {
 void TSonavel::ShowPart() {
   w_.Overview.SetPart(s_.PartStart, s_.SampleCount);
   w_.StatusBar1.ShowExtraPanel(kPartPanelWidth, PartStartText(s_, edition_.PartFromWord));
+  if (measured_) ShowMeasurement();  // which passes lie outside has changed
 }
 
 void TSonavel::HideOverview() {
@@ -194,7 +215,7 @@ void TSonavel::PlaceOverview() {
 }
 
 void TSonavel::OverviewMove(int64_t centre, bool settled) {
-  if (loading_ || !s_.FileValid || !HasParts(s_)) return;
+  if (loading_ || Measuring() || !s_.FileValid || !HasParts(s_)) return;
   const int64_t first = ClampPartStart(s_, centre - kMaxSamples / 2);
   if (first == s_.PartStart) return;
   StorePart(s_, first);
@@ -213,6 +234,8 @@ void TSonavel::FormResize() {
   s_.XScale = static_cast<double>(w_.Image1.Width() - s_.XOrigin) / (615 - s_.XOrigin);
   w_.Gauge1.SetLeft(width - 342);
   w_.lblInfo.SetTop(w_.Image1.Top() + w_.Image1.Height() + 15);
+  w_.lblMeasured.SetBounds({w_.lblMeasured.Left(), w_.Image1.Top() + w_.Image1.Height() + measured_gap_,
+                            std::max(w_.Image1.Width() - 2, 1), w_.lblMeasured.Height()});
   s_.Baseline = w_.Image1.Height() - 21;
   s_.YScale = s_.Baseline / 250.0;
   PlaceOverview();
@@ -235,7 +258,10 @@ void TSonavel::ToolButton2Click() {
   if (s_.FileValid) platform_.PlaySound(s_.Recording);
 }
 
-void TSonavel::ToolButton3Click() { RefreshWindow(s_, w_, display_); }
+void TSonavel::ToolButton3Click() {
+  RefreshWindow(s_, w_, display_);
+  curves_drawn_ = false;  // the refresh has drawn the picture anew
+}
 
 // Prints only when the user confirms the dialog; cancelling prints nothing.
 void TSonavel::ToolButton4Click() {
@@ -290,7 +316,127 @@ void TSonavel::TrackBar1Change() {
 void TSonavel::SpinEdit1Change() { display_.Meter().SpinEdit1Change(); }
 
 void TSonavel::Image1MouseDown(MouseButton button, int x, int /*y*/) {
+  if (Measuring()) return;
   display_.Meter().Image1MouseDown(button, x);
+}
+
+void TSonavel::MeasureButtonClick() {
+  if (Measuring()) {
+    CancelMeasurement();
+    return;
+  }
+  if (!s_.FileValid) return;
+  MeasureSettings settings;
+  const int value = w_.SpinEdit1.Value();
+  settings.temperature_c = edition_.TemperatureInFahrenheit ? (value - 32) * 5 / 9.0 : value;
+  measured_.reset();
+  HoldInput();
+  w_.MeasureButton.SetCaption(edition_.Measure.CancelCaption);
+  w_.MeasureButton.SetHint(edition_.Measure.CancelHint);
+  w_.lblMeasured.SetCaption(edition_.Measure.Measuring);
+  w_.Gauge1.SetProgress(0);
+  w_.Gauge1.SetVisible(true);
+  run_ = std::make_unique<MeasureRun>(measurer_, s_.Recording, settings);
+  w_.MeasureTimer.SetRunning(true);
+}
+
+void TSonavel::CancelMeasurement() {
+  if (run_) run_->Cancel();
+}
+
+void TSonavel::MeasureTimerTimer() {
+  if (!run_) {
+    w_.MeasureTimer.SetRunning(false);
+    return;
+  }
+  w_.Gauge1.SetProgress(static_cast<int>(std::lround(run_->Done() * 100)));
+  w_.Gauge1.SetVisible(true);
+  if (run_->Finished()) FinishMeasurement();
+}
+
+// The window is as before the measurement, then shows its result; an error
+// of the measurement reaches the error box after that.
+void TSonavel::FinishMeasurement() {
+  w_.MeasureTimer.SetRunning(false);
+  const std::unique_ptr<MeasureRun> run = std::move(run_);
+  w_.Gauge1.SetVisible(false);
+  ReleaseInput();
+  if (const ControlLayout* button = LayoutOf(edition_, "MeasureButton")) {
+    w_.MeasureButton.SetCaption(button->caption);
+    w_.MeasureButton.SetHint(button->hint);
+  }
+  w_.lblMeasured.SetCaption("");
+  measured_ = run->Take();
+  ShowMeasurement();
+  DrawMeasuredCurves();
+}
+
+// While a measurement runs, the window takes no input but its cancel: the
+// recording it reads must stay as it is.
+void TSonavel::HoldInput() {
+  Control* const held[] = {&w_.ToolButton1,     &w_.ToolButton2,  &w_.ToolButton3,
+                           &w_.ToolButton4,     &w_.KanalRadioGroup, &w_.GrafikRadio,
+                           &w_.GenauRadioGroup, &w_.PCheckbox,    &w_.CFARCheckBox,
+                           &w_.LimTrackBar,     &w_.CFARTrackBar, &w_.TrackBar1,
+                           &w_.SpinEdit1,       &w_.Image1,       &w_.Overview};
+  held_.clear();
+  for (Control* control : held) {
+    held_.push_back({control, control->Enabled()});
+    control->SetEnabled(false);
+  }
+}
+
+void TSonavel::ReleaseInput() {
+  for (const auto& [control, enabled] : held_) control->SetEnabled(enabled);
+  held_.clear();
+}
+
+void TSonavel::ShowMeasurement() {
+  if (!measured_) return;
+  w_.lblMeasured.SetCaption(MeasurementText(*measured_, edition_.Measure, StoredSpan(s_)));
+  w_.lblMeasured.Repaint();
+}
+
+// The fitted curves of the passes in the part shown, over the 2D picture.
+void TSonavel::DrawMeasuredCurves() {
+  if (!measured_ || !s_.FileValid || s_.GraphicMode != 2) return;
+  const ShownSpan shown = StoredSpan(s_);
+  bool any = false;
+  for (const FlyByPass& pass : measured_->passes) any |= shown.Contains(pass.time_s.value);
+  if (!any) return;
+  if (curves_drawn_) ToolButton3Click();  // an earlier result's curves go
+  for (const FlyByPass& pass : measured_->passes)
+    if (shown.Contains(pass.time_s.value)) DrawPassCurves(bitmap_, s_, pass);
+  curves_drawn_ = true;
+  w_.Image1.Show(bitmap_);
+}
+
+// Steps through the passes that lie outside the part shown, later ones first.
+void TSonavel::lblMeasuredDoubleClick() {
+  if (loading_ || Measuring() || !measured_ || !s_.FileValid || !HasParts(s_)) return;
+  const ShownSpan shown = StoredSpan(s_);
+  const double middle = (shown.begin_s + shown.end_s) / 2;
+  const FlyByPass* target = nullptr;
+  for (const FlyByPass& pass : measured_->passes) {
+    const double t = pass.time_s.value;
+    if (shown.Contains(t)) continue;
+    if (target == nullptr) target = &pass;
+    if (t > middle) {
+      target = &pass;
+      break;
+    }
+  }
+  if (target != nullptr) MovePartTo(FrameAtSeconds(s_, target->time_s.value));
+}
+
+void TSonavel::MovePartTo(int64_t centre) {
+  const int64_t first = ClampPartStart(s_, centre - kMaxSamples / 2);
+  if (first != s_.PartStart) {
+    StorePart(s_, first);
+    ShowPart();
+    ToolButton3Click();
+  }
+  DrawMeasuredCurves();
 }
 
 }  // namespace sonavel

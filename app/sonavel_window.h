@@ -1,9 +1,13 @@
 #pragma once
 
 #include <functional>
+#include <memory>
+#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "app/measure_run.h"
 #include "controls/edition.h"
 #include "controls/errors.h"
 #include "controls/glyphs.h"
@@ -25,12 +29,15 @@ class TSonavel {
  public:
   TSonavel(AnalysisState& state, Platform& platform, const Edition& edition,
            const GlyphSet& label_font);
+  ~TSonavel();
   TSonavel(const TSonavel&) = delete;
   TSonavel& operator=(const TSonavel&) = delete;
 
   // The decoder of the recordings that are not PCM or float WAV files; without
   // one, only those open.
   void SetDecoder(RecordingDecoder* other_formats) { other_formats_ = other_formats; }
+  // What the measure button runs; MeasureFlyBys unless a test stands in.
+  void SetMeasurer(Measurer measurer) { measurer_ = std::move(measurer); }
 
   WindowControls& Controls() { return w_; }
   OffscreenBitmap& Bitmap() { return bitmap_; }
@@ -73,6 +80,16 @@ class TSonavel {
   void SpinEdit1Change();
   void Image1MouseDown(MouseButton button, int x, int y);
 
+  // The automatic measurement of the whole recording: starts it on a worker
+  // thread, or cancels the one that runs.
+  void MeasureButtonClick();
+  // Escape: cancels a running measurement.
+  void CancelMeasurement();
+  void MeasureTimerTimer();
+  // The result line: moves the part shown to the next pass outside it.
+  void lblMeasuredDoubleClick();
+  bool Measuring() const { return run_ != nullptr; }
+
  private:
   void ScaleBy(double factor);
   void ShowFileName();
@@ -83,6 +100,12 @@ class TSonavel {
   void ShowPart();
   void HideOverview();
   void PlaceOverview();
+  void HoldInput();
+  void ReleaseInput();
+  void FinishMeasurement();
+  void ShowMeasurement();
+  void DrawMeasuredCurves();
+  void MovePartTo(int64_t centre);
 
   AnalysisState& s_;
   Platform& platform_;
@@ -93,6 +116,13 @@ class TSonavel {
   RecordingDecoder* other_formats_ = nullptr;
   // A load lets the window repaint while it runs; its timer waits till the end.
   bool loading_ = false;
+  Measurer measurer_;
+  std::unique_ptr<MeasureRun> run_;
+  std::optional<Measurement> measured_;  // the last result, until the next load
+  // The controls a running measurement has disabled, with their state before.
+  std::vector<std::pair<Control*, bool>> held_;
+  int measured_gap_ = 0;  // from the picture's bottom edge to the result line
+  bool curves_drawn_ = false;  // the picture shows a result's curves
 };
 
 }  // namespace sonavel

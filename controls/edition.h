@@ -20,6 +20,28 @@ struct ControlLayout {
   bool emphasised = false;  // bold and underlined
 };
 
+// The texts of the automatic measurement's button and result line.
+struct MeasureTexts {
+  std::string CancelCaption;  // the button's caption and hint while a measurement runs
+  std::string CancelHint;
+  std::string Measuring;  // the result line while it runs
+  std::string Measured;   // before the passes
+  // One pass: {kmh}, {low}, {high} (its 95 % interval), {mph}, {distance},
+  // {time} and {f0} stand for the numbers.
+  std::string Pass;
+  std::string OutsidePart;    // after a pass that lies outside the part shown
+  std::string PassSeparator;  // between passes
+  // The warnings of a pass, in brackets after it.
+  std::string NoApproach;
+  std::string NoRecede;
+  std::string LargeResiduals;
+  std::string StrongDrift;
+  // Why there is no measurement.
+  std::string NoFlyBy;
+  std::string TooShort;
+  std::string Cancelled;
+};
+
 // Everything in which the English and the German program differ, as data.
 // Shared code asks this record instead of testing which edition it is.
 struct Edition {
@@ -70,6 +92,7 @@ struct Edition {
   int TemperatureMax = 0;
   int TemperatureStart = 0;
   std::string AboutText;  // lines separated by a carriage return alone
+  MeasureTexts Measure;
 };
 
 extern const Edition kEnglishEdition;

@@ -30,6 +30,8 @@ WindowControls::WindowControls() {
   ToolButton2.SetEnabled(false);
   ToolButton3.SetEnabled(false);
   ToolButton4.SetEnabled(false);
+  MeasureButton.SetEnabled(false);
+  MeasureTimer.SetInterval(50);
   Timer1.SetInterval(250);
   Timer1.SetRunning(true);
 }
@@ -41,6 +43,7 @@ std::vector<NamedControl> WindowControls::All() {
       {"ToolButton2", &ToolButton2},
       {"ToolButton3", &ToolButton3},
       {"ToolButton4", &ToolButton4},
+      {"MeasureButton", &MeasureButton},
       {"ToolButton8", &ToolButton8},
       {"ToolButton5", &ToolButton5},
       {"StatusBar1", &StatusBar1},
@@ -65,6 +68,7 @@ std::vector<NamedControl> WindowControls::All() {
       {"Label2", &Label2},
       {"SpinEdit1", &SpinEdit1},
       {"DegreesC", &DegreesC},
+      {"lblMeasured", &lblMeasured},
       {"Timer1", &Timer1},
   };
 }

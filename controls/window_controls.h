@@ -39,6 +39,7 @@ struct WindowControls {
   ToolButton ToolButton2;  // play
   ToolButton ToolButton3;  // refresh
   ToolButton ToolButton4;  // print, where the edition has it
+  ToolButton MeasureButton;  // the automatic measurement; cancels it while it runs
   ToolButton ToolButton8;  // about
   ToolButton ToolButton5;  // exit
   StatusBar StatusBar1{{300, 125, 125, 75, 50}};
@@ -63,7 +64,10 @@ struct WindowControls {
   Label Label2;        // "Air Temp"
   SpinEdit SpinEdit1;  // air temperature
   Label DegreesC;      // the temperature in degrees Celsius, where the edition shows it
+  CopyableLabel lblMeasured;  // the automatic measurement's result
   Timer Timer1;
+  // Polls the automatic measurement's worker while it runs. Not in All().
+  Timer MeasureTimer;
   // Below the window's content, only while a recording is longer than the
   // store. Not in All(): the layout tables and the scaling leave it alone.
   OverviewStrip Overview;

@@ -18,12 +18,14 @@
 #include <QProgressBar>
 #include <QRadioButton>
 #include <QResizeEvent>
+#include <QShortcut>
 #include <QSignalBlocker>
 #include <QSlider>
 #include <QSpinBox>
 #include <QStyle>
 #include <QTimer>
 #include <QToolBar>
+#include <QToolButton>
 #include <QUrl>
 #include <QVBoxLayout>
 #include <optional>
@@ -76,6 +78,32 @@ class ImageView : public QWidget {
   TSonavel& window_;
 };
 
+// The result line: read-only text the user can select and copy; a double
+// click also goes to the model.
+class ResultLine : public QLineEdit {
+ public:
+  ResultLine(CopyableLabel& model, TSonavel& window, QWidget* parent)
+      : QLineEdit(parent), model_(model), window_(window) {
+    setReadOnly(true);
+    setFrame(false);
+    setFocusPolicy(Qt::ClickFocus);
+    // Looks like the labels around it.
+    QPalette colours = palette();
+    colours.setColor(QPalette::Base, colours.color(QPalette::Window));
+    setPalette(colours);
+  }
+
+ protected:
+  void mouseDoubleClickEvent(QMouseEvent* event) override {
+    QLineEdit::mouseDoubleClickEvent(event);
+    window_.Guarded([this] { model_.DoubleClick(); });
+  }
+
+ private:
+  CopyableLabel& model_;
+  TSonavel& window_;
+};
+
 // The first local file among a drag's URLs: the one a drop opens.
 std::optional<QString> DroppedFile(const QMimeData* data) {
   if (data == nullptr || !data->hasUrls()) return std::nullopt;
@@ -86,8 +114,9 @@ std::optional<QString> DroppedFile(const QMimeData* data) {
 
 struct ToolIcon {
   const char* name;
-  const char* theme;
+  const char* theme;  // nullptr: a button that shows its caption instead
   QStyle::StandardPixmap fallback;
+  const char* shortcut = nullptr;
 };
 
 }  // namespace
@@ -101,7 +130,11 @@ SonavelView::SonavelView(TSonavel& window, const QFont& font)
   BuildStatusBar();
   BuildOverview();
   BindWindow();
-  BindTimer();
+  BindTimer(w_.Timer1);
+  BindTimer(w_.MeasureTimer);
+  auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
+  connect(escape, &QShortcut::activated, this,
+          [this] { Guarded([this] { window_.CancelMeasurement(); }); });
   setAcceptDrops(true);
 }
 
@@ -139,6 +172,7 @@ void SonavelView::BuildToolBar() {
       {"ToolButton2", "media-playback-start", QStyle::SP_MediaPlay},
       {"ToolButton3", "view-refresh", QStyle::SP_BrowserReload},
       {"ToolButton4", "document-print", QStyle::SP_FileDialogDetailedView},
+      {"MeasureButton", nullptr, QStyle::SP_CustomBase, "Ctrl+M"},
       {"ToolButton8", "help-about", QStyle::SP_MessageBoxQuestion},
       {"ToolButton5", "application-exit", QStyle::SP_DialogCloseButton},
   };
@@ -153,13 +187,22 @@ void SonavelView::BuildToolBar() {
       tool_bar_->addWidget(gap);
     }
     auto* button = static_cast<ToolButton*>(w_.Find(icon.name));
-    QAction* action = tool_bar_->addAction(
-        QIcon::fromTheme(icon.theme, style()->standardIcon(icon.fallback)), Text(entry->hint));
+    const bool captioned = icon.theme == nullptr;
+    QAction* action =
+        captioned ? tool_bar_->addAction(Text(button->Caption()))
+                  : tool_bar_->addAction(
+                        QIcon::fromTheme(icon.theme, style()->standardIcon(icon.fallback)),
+                        Text(entry->hint));
     action->setObjectName(icon.name);
+    if (icon.shortcut != nullptr) action->setShortcut(QKeySequence(icon.shortcut));
+    if (captioned)
+      if (auto* tool = qobject_cast<QToolButton*>(tool_bar_->widgetForAction(action)))
+        tool->setToolButtonStyle(Qt::ToolButtonTextOnly);
     connect(action, &QAction::triggered, this,
             [this, button] { Guarded([button] { button->Click(); }); });
-    auto sync = [action, button] {
+    auto sync = [action, button, captioned] {
       action->setEnabled(button->Enabled());
+      if (captioned) action->setText(Text(button->Caption()));
       action->setToolTip(Text(button->Hint()));
     };
     button->BindView(sync);
@@ -322,6 +365,18 @@ void SonavelView::BuildControl(const ControlLayout& entry) {
       box->setTitle(Text(model->Caption()));
       Place(*model, box, auto_size);
     };
+  } else if (auto* result = dynamic_cast<CopyableLabel*>(model)) {
+    auto* line = new ResultLine(*result, window_, parent);
+    widget = line;
+    sync = [this, line, model, auto_size] {
+      const QString text = Text(model->Caption());
+      if (line->text() != text) {
+        line->setText(text);
+        line->setCursorPosition(0);  // the start shows when the text is longer than the line
+      }
+      Place(*model, line, auto_size);
+      line->setToolTip(text);  // all of it, also what the line cannot show
+    };
   } else if (dynamic_cast<Label*>(model)) {
     auto* label = new QLabel(parent);
     widget = label;
@@ -384,16 +439,16 @@ void SonavelView::BindWindow() {
   LayOutBars();
 }
 
-void SonavelView::BindTimer() {
+void SonavelView::BindTimer(Timer& model) {
   auto* timer = new QTimer(this);
-  connect(timer, &QTimer::timeout, this, [this] { Guarded([this] { w_.Timer1.Tick(); }); });
-  auto sync = [this, timer] {
-    if (w_.Timer1.Running())
-      timer->start(w_.Timer1.Interval());  // a new countdown
+  connect(timer, &QTimer::timeout, this, [this, &model] { Guarded([&model] { model.Tick(); }); });
+  auto sync = [&model, timer] {
+    if (model.Running())
+      timer->start(model.Interval());  // a new countdown
     else
       timer->stop();
   };
-  w_.Timer1.BindView(sync);
+  model.BindView(sync);
   sync();
 }
 

@@ -38,7 +38,7 @@ class SonavelView : public QWidget {
   void BuildStatusBar();
   void BuildControl(const ControlLayout& entry);
   void BindWindow();
-  void BindTimer();
+  void BindTimer(Timer& model);
   void BuildOverview();
   void LayOutBars();
   // What the strip adds to the height of the client area while it shows.
