@@ -1,6 +1,8 @@
 #include "measure/flyby_measurement.h"
 
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
 #include <cmath>
 #include <memory>
 #include <numeric>
@@ -24,7 +26,12 @@ constexpr int kMinPoints = 30;
 constexpr double kMinImprovement = 20.0;
 constexpr double kMaxRelativeInterval = 0.5;  // refused beyond a 95 % interval of +-25 %
 constexpr double kPlateauShare = 0.15;  // of the step still to come where the recording starts
-constexpr double kLargeScatter = 0.004;  // relative
+constexpr double kLargeScatter = 0.004;  // relative: warned of
+constexpr double kWildScatter = 0.012;   // relative: no curve of a pass
+// Beyond these no model aircraft is heard passing: a fit out there has
+// followed something else.
+constexpr double kMaxDistance = 250.0;   // m
+constexpr double kMaxSpeedShare = 0.6;   // of the speed of sound
 constexpr double kStrongDrift = 0.03;    // of the engine speed over the tracked time
 
 class Progress {
@@ -92,13 +99,19 @@ bool MeasurePass(PassWork& work, const PassCandidate& candidate, double fmin, do
   const int common = std::accumulate(harmonics.begin(), harmonics.end(), 0,
                                      [](int a, int b) { return std::gcd(a, b); });
 
-  // First by following each line from both plateaus, then along the fitted curve.
+  // First by following each line from both plateaus, near the pass only (other
+  // sounds may cross the line further away), then along the fitted curve.
   std::vector<TrackedPoint> points;
+  const int64_t follow_from = frame_at(candidate.closest_s - candidate.guard_s - plateau - 1.0);
+  const int64_t follow_to = frame_at(candidate.closest_s + candidate.guard_s + plateau + 1.0) + 1;
   for (int k : harmonics) {
     std::vector<TrackedPoint> line;
     for (int direction : {-1, 1}) {
-      FollowLine(span, k / common, approach_seed, k * candidate.approach_hz, direction, kLineDb, line);
-      FollowLine(span, k / common, recede_seed, k * candidate.recede_hz, direction, kLineDb, line);
+      const int64_t stop = direction < 0 ? follow_from - 1 : follow_to;
+      FollowLine(span, k / common, approach_seed, k * candidate.approach_hz, direction, stop,
+                 kLineDb, line);
+      FollowLine(span, k / common, recede_seed, k * candidate.recede_hz, direction, stop,
+                 kLineDb, line);
     }
     // One point a frame: where the followers disagree, neither.
     std::sort(line.begin(), line.end(), [](const TrackedPoint& a, const TrackedPoint& b) {
@@ -149,7 +162,14 @@ bool MeasurePass(PassWork& work, const PassCandidate& candidate, double fmin, do
     points = drift_points;
   }
 
+  if (std::getenv("SONAVEL_MEASURE_DEBUG"))
+    std::fprintf(stderr, "  fit v=%.2f [%.2f %.2f] d=%.1f t0=%.2f used=%d flat=%.1f rss=%.1f scatter=%.5f drift=%d\n",
+                 fit.v.value * 3.6, fit.v.low * 3.6, fit.v.high * 3.6, fit.d.value, fit.t0.value, fit.used, fit.flat_rss,
+                 fit.weighted_rss, fit.relative_scatter, fit.with_drift);
   if (fit.used < kMinPoints || fit.flat_rss < kMinImprovement * fit.weighted_rss) return false;
+  if (fit.relative_scatter > kWildScatter || fit.d.value > kMaxDistance ||
+      fit.v.value > kMaxSpeedShare * c)
+    return false;
   if (!(fit.v.low > 0) || (fit.v.high - fit.v.low) > kMaxRelativeInterval * fit.v.value)
     return false;
   double first_used = 1e300, last_used = -1e300;
@@ -246,7 +266,13 @@ Measurement MeasureFlyBys(const RecordingSamples& recording, const MeasureSettin
       return result;
     }
     FlyByPass pass;
-    if (MeasurePass(work, candidates[i], fmin, fmax, pass)) result.passes.push_back(pass);
+    const bool ok = MeasurePass(work, candidates[i], fmin, fmax, pass);
+    if (std::getenv("SONAVEL_MEASURE_DEBUG"))
+      std::fprintf(stderr, "candidate t=%.2f guard=%.2f fa=%.1f fr=%.1f score=%.1f -> %s %.2f\n",
+                   candidates[i].closest_s, candidates[i].guard_s, candidates[i].approach_hz,
+                   candidates[i].recede_hz, candidates[i].score, ok ? "pass" : "no",
+                   ok ? pass.speed_ms.value * 3.6 : 0.0);
+    if (ok) result.passes.push_back(pass);
   }
   // Two candidates of one pass (a harmonic series seen twice) give one result.
   std::sort(result.passes.begin(), result.passes.end(),

@@ -121,7 +121,7 @@ std::vector<PassCandidate> HarmonicEvidence::Search(double min_score, int most) 
   for (const PassCandidate& c : all) {
     if (static_cast<int>(found.size()) >= most) break;
     const bool apart = std::all_of(found.begin(), found.end(), [&](const PassCandidate& f) {
-      return std::fabs(f.closest_s - c.closest_s) > 2 * std::max(f.guard_s, c.guard_s) + 2.0;
+      return std::fabs(f.closest_s - c.closest_s) > std::max(f.guard_s, c.guard_s) + 1.5;
     });
     if (apart) found.push_back(c);
   }

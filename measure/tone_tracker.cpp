@@ -54,9 +54,10 @@ bool FindPeak(const FrameSpan& span, int64_t frame, double expected_hz, double h
 }
 
 void FollowLine(const FrameSpan& span, int harmonic, int64_t seed_frame, double seed_hz,
-                int direction, double min_db, std::vector<TrackedPoint>& points) {
+                int direction, int64_t stop, double min_db, std::vector<TrackedPoint>& points) {
   const MeasuringTransform& t = span.Transform();
-  const int64_t end = direction > 0 ? span.First() + span.Count() : span.First() - 1;
+  const int64_t end = direction > 0 ? std::min(stop, span.First() + span.Count())
+                                    : std::max(stop, span.First() - 1);
   const int max_gap = static_cast<int>(std::lround(0.5 / t.Hop()));
   double last_hz = seed_hz, slope = 0.0;  // Hz per frame
   int64_t last_frame = seed_frame;

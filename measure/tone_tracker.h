@@ -45,8 +45,9 @@ bool FindPeak(const FrameSpan& span, int64_t frame, double expected_hz, double h
 // Follows harmonic k of a tone from a seed (frame, frequency) forwards or
 // backwards in time, frame by frame, predicting each frame's frequency from
 // the last ones: the line of a pass, however fast it sweeps.
+// It stops at frame `stop` (not included).
 void FollowLine(const FrameSpan& span, int harmonic, int64_t seed_frame, double seed_hz,
-                int direction, double min_db, std::vector<TrackedPoint>& points);
+                int direction, int64_t stop, double min_db, std::vector<TrackedPoint>& points);
 
 // The peaks of harmonic k along a predicted curve.
 void TrackAlong(const FrameSpan& span, int harmonic, const std::function<double(double)>& curve_hz,

@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
+#include <random>
 
 #include "tools/flyby_simulator.h"
 
@@ -53,6 +55,94 @@ TEST(FlyByMeasurementTest, MeasuresASimulatedPass) {
     EXPECT_LE(p.speed_ms.low, v);
     EXPECT_GE(p.speed_ms.high, v);
   }
+}
+
+// A recording of `seconds` at `rate` from a function of time.
+template <typename Signal>
+RecordingSamples Made(double seconds, int rate, Signal signal) {
+  RecordingSamples r;
+  r.Reset(1, rate, RecordingSamples::Precision::Float);
+  std::vector<float> samples(static_cast<size_t>(seconds * rate));
+  for (size_t n = 0; n < samples.size(); ++n)
+    samples[n] = static_cast<float>(signal(double(n) / rate, n));
+  r.AppendFloat(samples.data(), static_cast<int64_t>(samples.size()));
+  return r;
+}
+
+TEST(FlyByMeasurementTest, RefusesRecordingsWithoutAFlyBy) {
+  std::mt19937 random(7);
+  std::normal_distribution<double> gauss(0.0, 1.0);
+  const double two_pi = 2 * M_PI;
+  struct Case {
+    const char* name;
+    std::function<double(double, size_t)> signal;
+  };
+  double phase = 0.0;
+  const Case cases[] = {
+      {"noise", [&](double, size_t) { return 0.1 * gauss(random); }},
+      {"steady harmonic tones",
+       [&](double t, size_t) {
+         double s = 0.05 * gauss(random);
+         for (int k = 1; k <= 8; ++k) s += 0.1 / k * std::sin(two_pi * 220 * k * t + k);
+         return s;
+       }},
+      {"a tone gliding down one way",
+       [&](double, size_t n) {
+         const double t = double(n) / 22050;
+         const double f = 900 * (1 - 0.025 * t);  // 25 % over ten seconds
+         phase += two_pi * f / 22050;
+         double s = 0.05 * gauss(random);
+         for (int k = 1; k <= 5; ++k) s += 0.1 / k * std::sin(k * phase);
+         return s;
+       }},
+      {"tyre roar: noise swelling and fading",
+       [&](double t, size_t) {
+         const double swell = std::exp(-std::pow((t - 5) / 1.5, 2));
+         return (0.02 + 0.3 * swell) * gauss(random);
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    phase = 0.0;
+    const Measurement m = MeasureFlyBys(Made(10, 22050, c.signal), MeasureSettings{});
+    EXPECT_TRUE(m.passes.empty()) << m.passes[0].speed_ms.value * 3.6 << " km/h";
+    EXPECT_EQ(m.refusal, Refusal::NoFlyBy);
+  }
+  EXPECT_EQ(MeasureFlyBys(Made(0.5, 22050, [](double, size_t) { return 0.0; }), {}).refusal,
+            Refusal::TooShort);
+}
+
+TEST(FlyByMeasurementTest, MeasuresTwoPassesInOneRecording) {
+  flyby::FlybyOptions first, second;
+  first.seconds = second.seconds = 16;
+  first.pass_time_s = 4;
+  second.pass_time_s = 12;
+  first.speed_kmh = 120;
+  second.speed_kmh = 200;
+  second.seed = 2;
+  second.background = first.background = 0.005;
+  const auto a = flyby::Simulate(first), b = flyby::Simulate(second);
+  RecordingSamples r;
+  r.Reset(1, first.rate, RecordingSamples::Precision::Float);
+  std::vector<float> mix(a[0].size());
+  for (size_t n = 0; n < mix.size(); ++n) mix[n] = static_cast<float>(0.5 * (a[0][n] + b[0][n]));
+  r.AppendFloat(mix.data(), static_cast<int64_t>(mix.size()));
+  MeasureSettings settings;
+  const Measurement m = MeasureFlyBys(r, settings);
+  ASSERT_EQ(m.passes.size(), 2u);
+  EXPECT_NEAR(m.passes[0].speed_ms.value * 3.6, 120, 1.2);
+  EXPECT_NEAR(m.passes[1].speed_ms.value * 3.6, 200, 2.0);
+  EXPECT_NEAR(m.passes[0].time_s.value, 4, 0.1);
+  EXPECT_NEAR(m.passes[1].time_s.value, 12, 0.1);
+}
+
+TEST(FlyByMeasurementTest, StopsWhenAskedTo) {
+  flyby::FlybyOptions o;
+  int calls = 0;
+  const Measurement m = MeasureFlyBys(Recording(o), {}, [&](double) { return ++calls < 3; });
+  EXPECT_EQ(m.refusal, Refusal::Cancelled);
+  EXPECT_TRUE(m.passes.empty());
+  EXPECT_EQ(calls, 3);
 }
 
 }  // namespace
