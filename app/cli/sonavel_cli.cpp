@@ -18,6 +18,8 @@ const char* kHelp =
     "  render FILE -o OUT.png        the drawing of the window as an image\n"
     "  spectra FILE -o OUT.csv       the cleaned spectra of all frames as a table\n"
     "  speed --upper HZ --lower HZ   the speed from the two frequencies of a tone\n"
+    "  measure FILE...               the speed of every fly-by in the recordings, measured\n"
+    "                                automatically, as text, CSV or JSON\n"
     "\n"
     "'sonavel-cli COMMAND --help' tells more of each command.\n";
 
@@ -31,7 +33,8 @@ struct Command {
 int main(int argc, char** argv) {
   using namespace sonavel::cli;
   const Command commands[] = {
-      {"info", Info}, {"render", Render}, {"spectra", Spectra}, {"speed", Speed}};
+      {"info", Info},   {"render", Render},   {"spectra", Spectra},
+      {"speed", Speed}, {"measure", Measure}};
   const std::vector<std::string> args(argv + 1, argv + argc);
   if (args.empty() || args[0] == "-h" || args[0] == "--help" || args[0] == "help") {
     std::fputs(kHelp, args.empty() ? stderr : stdout);

@@ -1,0 +1,176 @@
+#include "app/cli/measure_plot.h"
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+
+#include "controls/number_format.h"
+
+namespace sonavel::cli {
+namespace {
+
+constexpr int kLeft = 52;    // room for the time labels
+constexpr int kBottom = 20;  // for the frequency labels
+constexpr int kTop = 20;     // for the result
+constexpr int kRight = 30;
+constexpr double kBlackDb = 30.0;
+
+// Where the spectrogram lies in the picture, and how frequency and time map
+// onto its columns and rows.
+struct PlotArea {
+  int width = 0, height = 0;  // of the spectrogram
+  double first_hz = 0, last_hz = 1, first_s = 0, last_s = 1;
+
+  double X(double hz) const { return kLeft + (hz - first_hz) / (last_hz - first_hz) * width; }
+  double Y(double t) const { return kTop + height - (t - first_s) / (last_s - first_s) * height; }
+};
+
+// A step of 1, 2 or 5 times a power of ten that gives a label every `room` pixels or more.
+double LabelStep(double span, int pixels, int room) {
+  const double least = span * room / std::max(pixels, 1);
+  double step = std::pow(10.0, std::floor(std::log10(least)));
+  for (double factor : {1.0, 2.0, 5.0, 10.0})
+    if (step * factor >= least) return step * factor;
+  return step * 10;
+}
+
+std::string Trimmed(double value) {
+  std::string text = FormatFixed(value, 2);
+  while (text.back() == '0') text.pop_back();
+  if (text.back() == '.') text.pop_back();
+  return text;
+}
+
+std::string Title(const Measurement& m) {
+  switch (m.refusal) {
+    case Refusal::NoFlyBy:
+      return "No fly-by found";
+    case Refusal::TooShort:
+      return "Too little sound to measure";
+    case Refusal::Cancelled:
+      return "Cancelled";
+    case Refusal::None:
+      break;
+  }
+  std::string title;
+  for (const FlyByPass& p : m.passes) {
+    if (!title.empty()) title += " | ";
+    title += FormatFixed(p.speed_ms.value * 3.6, 1) + " km/h (" +
+             FormatFixed(p.speed_ms.low * 3.6, 1) + " to " + FormatFixed(p.speed_ms.high * 3.6, 1) +
+             "), closest " + FormatFixed(p.distance_m.value, 1) + " m at " +
+             FormatFixed(p.time_s.value, 2) + " s, f0 " + FormatFixed(p.f0_hz.value, 1) + " Hz";
+  }
+  return title;
+}
+
+void DrawGrey(OffscreenBitmap& bitmap, const MeasuringSpectrogram& g, const PlotArea& area) {
+  for (int row = 0; row < area.height; ++row) {
+    // The frames and bins under each pixel, their loudest shown.
+    const int f0 = row * g.frames / area.height;
+    const int f1 = std::max(f0 + 1, (row + 1) * g.frames / area.height);
+    for (int column = 0; column < area.width; ++column) {
+      const int b0 = column * g.bins / area.width;
+      const int b1 = std::max(b0 + 1, (column + 1) * g.bins / area.width);
+      float loudest = 0;
+      for (int f = f0; f < f1; ++f)
+        for (int b = b0; b < b1; ++b)
+          loudest = std::max(loudest, g.level_db[static_cast<size_t>(f) * g.bins + b]);
+      const int grey = 255 - static_cast<int>(std::lround(std::clamp(loudest / kBlackDb, 0.0, 1.0) * 255));
+      const uint32_t level = static_cast<uint32_t>(grey);
+      bitmap.SetPixel(kLeft + column, kTop + area.height - 1 - row, level << 16 | level << 8 | level);
+    }
+  }
+}
+
+void DrawAxes(OffscreenBitmap& bitmap, const PlotArea& area, int font_height) {
+  bitmap.SetPenColor(kBlack);
+  bitmap.SetPenMode(PenMode::Copy);
+  bitmap.SetFontColor(kBlack);
+  const int bottom = kTop + area.height;
+  bitmap.MoveTo(kLeft - 1, kTop);
+  bitmap.LineTo(kLeft - 1, bottom);
+  bitmap.LineTo(kLeft + area.width, bottom);
+  const double hz_step = LabelStep(area.last_hz - area.first_hz, area.width, 90);
+  for (double hz = std::ceil(area.first_hz / hz_step) * hz_step; hz <= area.last_hz; hz += hz_step) {
+    const int x = static_cast<int>(std::lround(area.X(hz)));
+    bitmap.MoveTo(x, bottom);
+    bitmap.LineTo(x, bottom + 4);
+    const std::string label = Trimmed(hz) + " Hz";
+    bitmap.TextOut(x - bitmap.TextWidth(label) / 2, bottom + 5, label);
+  }
+  const double s_step = LabelStep(area.last_s - area.first_s, area.height, 40);
+  for (double t = std::ceil(area.first_s / s_step) * s_step; t <= area.last_s; t += s_step) {
+    const int y = static_cast<int>(std::lround(area.Y(t)));
+    bitmap.MoveTo(kLeft - 5, y);
+    bitmap.LineTo(kLeft - 1, y);
+    const std::string label = Trimmed(t) + " s";
+    bitmap.TextOut(kLeft - 7 - bitmap.TextWidth(label), y - font_height / 2, label);
+  }
+}
+
+void DrawPass(OffscreenBitmap& bitmap, const FlyByPass& pass, const PlotArea& area) {
+  for (const TrackedPoint& point : pass.points) {
+    const int x = static_cast<int>(std::lround(area.X(point.frequency_hz)));
+    const int y = static_cast<int>(std::lround(area.Y(point.time_s)));
+    const uint32_t colour = point.used ? kPlotPointColour : kPlotOutlierColour;
+    for (int dy = 0; dy < 2; ++dy)
+      for (int dx = -1; dx <= 1; dx += 2) bitmap.SetPixel(x + dx, y + dy, colour);
+  }
+  double first_s = pass.time_s.value, last_s = pass.time_s.value;
+  for (const TrackedPoint& point : pass.points) {
+    first_s = std::min(first_s, point.time_s);
+    last_s = std::max(last_s, point.time_s);
+  }
+  bitmap.SetPenColor(kPlotCurveColour);
+  bitmap.SetPenMode(PenMode::Copy);
+  const int top = static_cast<int>(std::ceil(area.Y(last_s)));
+  const int bottom = static_cast<int>(std::floor(area.Y(first_s)));
+  for (int harmonic : pass.harmonics) {
+    bool joined = false;
+    for (int y = bottom; y >= top; --y) {
+      const double t = area.first_s + (kTop + area.height - y) * (area.last_s - area.first_s) / area.height;
+      const double x = area.X(pass.HeardHz(harmonic, t));
+      if (!std::isfinite(x) || x < kLeft || x >= kLeft + area.width) {
+        joined = false;
+        continue;
+      }
+      const int column = static_cast<int>(std::lround(x));
+      if (joined)
+        bitmap.LineTo(column, y);
+      else
+        bitmap.MoveTo(column, y);
+      bitmap.SetPixel(column, y, kPlotCurveColour);
+      joined = true;
+    }
+  }
+}
+
+}  // namespace
+
+OffscreenBitmap MeasurementPlot(const Measurement& m, const GlyphSet& font) {
+  const MeasuringSpectrogram& g = m.spectrogram;
+  if (g.frames <= 0 || g.bins <= 0 ||
+      g.level_db.size() < static_cast<size_t>(g.frames) * static_cast<size_t>(g.bins))
+    return OffscreenBitmap(font, 1, 1);
+  PlotArea area;
+  area.width = std::clamp(g.bins, 400, 1200);
+  area.height = std::clamp(g.frames, 300, 900);
+  // Bin b spans b - 1/2 to b + 1/2 steps; frame f likewise.
+  area.first_hz = g.first_hz - g.bin_step_hz / 2;
+  area.last_hz = area.first_hz + g.bins * g.bin_step_hz;
+  area.first_s = g.first_time_s - g.frame_step_s / 2;
+  area.last_s = area.first_s + g.frames * g.frame_step_s;
+  if (!(area.last_hz > area.first_hz) || !(area.last_s > area.first_s))
+    return OffscreenBitmap(font, 1, 1);
+
+  OffscreenBitmap bitmap(font, kLeft + area.width + kRight, kTop + area.height + kBottom);
+  bitmap.FillWhite();
+  DrawGrey(bitmap, g, area);
+  DrawAxes(bitmap, area, font.Height());
+  for (const FlyByPass& pass : m.passes) DrawPass(bitmap, pass, area);
+  bitmap.SetFontColor(kBlack);
+  bitmap.TextOut(kLeft, 3, Title(m));
+  return bitmap;
+}
+
+}  // namespace sonavel::cli

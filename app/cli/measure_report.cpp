@@ -1,0 +1,187 @@
+#include "app/cli/measure_report.h"
+
+#include <cmath>
+
+#include "app/measure_text.h"
+#include "controls/edition.h"
+#include "controls/number_format.h"
+
+namespace sonavel::cli {
+namespace {
+
+constexpr double kKmhPerMs = 3.6;
+
+// The fields of a pass as numbers, in the order of the CSV header.
+struct PassNumbers {
+  double values[6];
+  int decimals[6];
+};
+
+PassNumbers NumbersOf(const FlyByPass& pass) {
+  return {{pass.speed_ms.value * kKmhPerMs, pass.speed_ms.low * kKmhPerMs,
+           pass.speed_ms.high * kKmhPerMs, pass.distance_m.value, pass.time_s.value,
+           pass.f0_hz.value},
+          {2, 2, 2, 2, 3, 2}};
+}
+
+std::string Number(double value, int decimals, const char* not_finite) {
+  return std::isfinite(value) ? FormatFixed(value, decimals) : not_finite;
+}
+
+constexpr const char* kFieldNames[] = {"speed_kmh", "speed_kmh_low", "speed_kmh_high",
+                                       "distance_m", "time_s",        "f0_hz"};
+
+// The length of the UTF-8 sequence at the start of `text`, or 0 when it is
+// not one (overlong forms, surrogates and code points past U+10FFFF are not).
+size_t Utf8Length(std::string_view text) {
+  const auto byte = [&](size_t i) { return static_cast<unsigned char>(text[i]); };
+  const unsigned char lead = byte(0);
+  size_t length = 0;
+  uint32_t code = 0;
+  if (lead < 0x80) return 1;
+  if (lead >= 0xC2 && lead <= 0xDF) {
+    length = 2;
+    code = lead & 0x1F;
+  } else if (lead >= 0xE0 && lead <= 0xEF) {
+    length = 3;
+    code = lead & 0x0F;
+  } else if (lead >= 0xF0 && lead <= 0xF4) {
+    length = 4;
+    code = lead & 0x07;
+  } else {
+    return 0;
+  }
+  if (text.size() < length) return 0;
+  for (size_t i = 1; i < length; ++i) {
+    if ((byte(i) & 0xC0) != 0x80) return 0;
+    code = code << 6 | (byte(i) & 0x3F);
+  }
+  const uint32_t least[] = {0, 0, 0x80, 0x800, 0x10000};
+  if (code < least[length] || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF)) return 0;
+  return length;
+}
+
+}  // namespace
+
+std::string JsonString(std::string_view text) {
+  std::string out = "\"";
+  for (size_t i = 0; i < text.size();) {
+    const unsigned char c = static_cast<unsigned char>(text[i]);
+    const size_t length = Utf8Length(text.substr(i));
+    if (length == 0) {
+      out += "\\ufffd";
+      ++i;
+      continue;
+    }
+    if (length > 1) {
+      out.append(text.substr(i, length));
+      i += length;
+      continue;
+    }
+    switch (c) {
+      case '"':
+        out += "\\\"";
+        break;
+      case '\\':
+        out += "\\\\";
+        break;
+      case '\b':
+        out += "\\b";
+        break;
+      case '\f':
+        out += "\\f";
+        break;
+      case '\n':
+        out += "\\n";
+        break;
+      case '\r':
+        out += "\\r";
+        break;
+      case '\t':
+        out += "\\t";
+        break;
+      default:
+        if (c < 0x20 || c == 0x7F) {
+          static const char kHex[] = "0123456789abcdef";
+          out += "\\u00";
+          out += kHex[c >> 4];
+          out += kHex[c & 0xF];
+        } else {
+          out += static_cast<char>(c);
+        }
+    }
+    ++i;
+  }
+  return out + "\"";
+}
+
+std::string CsvField(std::string_view text) {
+  if (text.find_first_of(",\"\r\n") == std::string_view::npos) return std::string(text);
+  std::string out = "\"";
+  for (char c : text) {
+    if (c == '"') out += '"';
+    out += c;
+  }
+  return out + "\"";
+}
+
+std::vector<std::string> WarningWords(const FlyByPass& pass) {
+  std::vector<std::string> words;
+  for (PassWarning warning : pass.warnings)
+    words.push_back(WarningText(warning, kEnglishEdition.Measure));
+  return words;
+}
+
+std::string ReportHeader(ReportFormat format) {
+  if (format != ReportFormat::Csv) return {};
+  std::string header = "file";
+  for (const char* name : kFieldNames) header += std::string(",") + name;
+  return header + ",warnings,error\n";
+}
+
+std::string ReportLines(const FileMeasurement& result, ReportFormat format) {
+  std::string lines;
+  if (result.passes.empty()) {
+    switch (format) {
+      case ReportFormat::Text:
+        return result.file + ": no measurement: " + result.error + "\n";
+      case ReportFormat::Csv:
+        return CsvField(result.file) + ",,,,,,,," + CsvField(result.error) + "\n";
+      case ReportFormat::Json:
+        return "{\"file\":" + JsonString(result.file) + ",\"error\":" + JsonString(result.error) +
+               "}\n";
+    }
+  }
+  for (const FlyByPass& pass : result.passes) {
+    const PassNumbers numbers = NumbersOf(pass);
+    const std::vector<std::string> warnings = WarningWords(pass);
+    switch (format) {
+      case ReportFormat::Text:
+        lines += result.file + ": " + PassText(pass, kEnglishEdition.Measure) + "\n";
+        break;
+      case ReportFormat::Csv: {
+        lines += CsvField(result.file);
+        for (int i = 0; i < 6; ++i)
+          lines += "," + Number(numbers.values[i], numbers.decimals[i], "");
+        std::string joined;
+        for (const std::string& w : warnings) joined += (joined.empty() ? "" : "; ") + w;
+        lines += "," + CsvField(joined) + ",\n";
+        break;
+      }
+      case ReportFormat::Json: {
+        lines += "{\"file\":" + JsonString(result.file);
+        for (int i = 0; i < 6; ++i)
+          lines += std::string(",\"") + kFieldNames[i] +
+                   "\":" + Number(numbers.values[i], numbers.decimals[i], "null");
+        lines += ",\"warnings\":[";
+        for (size_t i = 0; i < warnings.size(); ++i)
+          lines += (i > 0 ? "," : "") + JsonString(warnings[i]);
+        lines += "]}\n";
+        break;
+      }
+    }
+  }
+  return lines;
+}
+
+}  // namespace sonavel::cli
