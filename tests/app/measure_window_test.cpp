@@ -481,8 +481,8 @@ TEST_F(MeasureWindowTest, TheResultLineFollowsThePictureWhenTheWindowResizes) {
     w().Window.SetSize(1046, 638);
     window_->FormResize();
   });
-  // The picture is 815 x 471 from (210, 65); the line 30 below it, as at the design size.
-  EXPECT_EQ(w().lblMeasured.Bounds(), (Rect{212, 65 + 471 + 30, 813, 17}));
+  // The picture is 815 x 471 from (210, 65); the line 31 below it, as at the design size.
+  EXPECT_EQ(w().lblMeasured.Bounds(), (Rect{212, 65 + 471 + 31, 813, 16}));
 }
 
 }  // namespace

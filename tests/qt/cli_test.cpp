@@ -289,7 +289,8 @@ TEST_F(CliTest, TellsWhatIsWrongWithExitStatusOneForFilesAndTwoForOptions) {
       {"speed --upper 4000", 2, "give both --upper HZ and --lower HZ"},
       {"speed --upper 4000 --lower x", 2, "'x' is not a number"},
       {"speed --upper 100 --lower -100", 2, "--lower: '-100' is not a number above 0"},
-      {"measure " + demo_, 2, "unknown command 'measure'"},
+      {"measure --format xml " + demo_, 2, "'xml' is not one of text, csv, json"},
+      {"fly " + demo_, 2, "unknown command 'fly'"},
       {"", 2, "Usage: sonavel-cli COMMAND"},
   };
   for (const Case& c : cases) {
@@ -297,7 +298,7 @@ TEST_F(CliTest, TellsWhatIsWrongWithExitStatusOneForFilesAndTwoForOptions) {
     EXPECT_EQ(run.status, c.status) << c.args << ": " << run.err;
     EXPECT_NE(run.err.find(c.message), std::string::npos) << c.args << ": " << run.err;
   }
-  for (const std::string command : {"info", "render", "spectra", "speed"}) {
+  for (const std::string command : {"info", "render", "spectra", "speed", "measure"}) {
     const CliRun help = Cli(command + " --help");
     EXPECT_EQ(help.status, 0) << command;
     EXPECT_EQ(help.out.rfind("Usage: sonavel-cli " + command, 0), 0u) << help.out;

@@ -7,6 +7,7 @@
 #include <QFileDialog>
 #include <QGroupBox>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QMimeData>
 #include <QPrintDialog>
@@ -21,8 +22,10 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <regex>
 
 #include "app/label_font.h"
+#include "app/measure_curves.h"
 #include "app/qt/qt_glyphs.h"
 #include "app/qt/qt_platform.h"
 #include "app/qt/sonavel_view.h"
@@ -32,6 +35,7 @@
 #include "support/long_recording.h"
 #include "support/temp_dir.h"
 #include "support/wav_builder.h"
+#include "tools/flyby_simulator.h"
 
 namespace sonavel {
 namespace {
@@ -348,6 +352,64 @@ TEST_F(QtWindowTest, TheOpenDialogOffersEveryRecordingAndStartsInTheFolderLastUs
   });
   Action("ToolButton1")->trigger();
   EXPECT_EQ(opened_in, expected);
+}
+
+TEST_F(QtWindowTest, CtrlMMeasuresAsideAndTheResultCanBeCopiedEscapeCancels) {
+  // 150 km/h, closest 20 m at 4 s, recorded at 15 C (59 F).
+  Start(kEnglishEdition, {Write("pass.wav", flyby::FlybyWav({}))});
+  Widget<QSpinBox>("SpinEdit1")->setValue(59);
+  QAction* measure = Action("MeasureButton");
+  ASSERT_NE(measure, nullptr);
+  EXPECT_EQ(measure->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_M));
+  EXPECT_EQ(measure->text(), "Measure");
+  EXPECT_NE(measure->toolTip().indexOf("(Ctrl+M)"), -1) << measure->toolTip().toStdString();
+  // After the other buttons, before about and exit.
+  const QList<QAction*> bar = view_->findChild<QToolBar*>()->actions();
+  EXPECT_LT(bar.indexOf(Action("ToolButton3")), bar.indexOf(measure));
+  EXPECT_LT(bar.indexOf(measure), bar.indexOf(Action("ToolButton8")));
+
+  view_->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(view_.get()));
+  QTest::keyClick(view_.get(), Qt::Key_M, Qt::ControlModifier);
+  ASSERT_TRUE(window_->Measuring());
+  EXPECT_EQ(measure->text(), "Cancel");
+  EXPECT_FALSE(Action("ToolButton1")->isEnabled());
+  EXPECT_FALSE(Widget<QSpinBox>("SpinEdit1")->isEnabled());
+  EXPECT_FALSE(Widget<QGroupBox>("GrafikRadio")->isEnabled());
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !window_->Measuring(); }, 60000));
+  EXPECT_EQ(measure->text(), "Measure");
+  EXPECT_TRUE(Action("ToolButton1")->isEnabled());
+  EXPECT_TRUE(Widget<QSpinBox>("SpinEdit1")->isEnabled());
+
+  auto* line = Widget<QLineEdit>("lblMeasured");
+  ASSERT_NE(line, nullptr);
+  const std::string text = line->text().toStdString();
+  std::smatch m;
+  ASSERT_TRUE(std::regex_search(text, m, std::regex(R"(^Measured: (\d+\.\d) km/h)"))) << text;
+  EXPECT_NEAR(std::stod(m[1]), 150, 4.5);
+  EXPECT_TRUE(line->isReadOnly());
+  line->selectAll();
+  EXPECT_EQ(line->selectedText(), line->text());
+  EXPECT_EQ(line->toolTip(), line->text());
+  // Below the picture and the hint, above the status bar, clear of the temperature.
+  const QRect place = line->geometry();
+  for (const char* other : {"Image1", "lblInfo", "SpinEdit1", "Label2", "DegreesC", "StatusBar1"})
+    EXPECT_FALSE(place.intersects(Widget<QWidget>(other)->geometry())) << other;
+  EXPECT_TRUE(line->isVisible());
+
+  // The fitted curves show in the picture.
+  const QImage shown = Widget<QWidget>("Image1")->grab().toImage();
+  int curve = 0;
+  for (int y = 0; y < shown.height(); ++y)
+    for (int x = 0; x < shown.width(); ++x)
+      curve += shown.pixelColor(x, y) == QColor(0x00, 0x80, 0xFF) ? 1 : 0;
+  EXPECT_GT(curve, 300);
+
+  measure->trigger();
+  ASSERT_TRUE(window_->Measuring());
+  QTest::keyClick(view_.get(), Qt::Key_Escape);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !window_->Measuring(); }, 60000));
+  EXPECT_EQ(line->text(), "Cancelled");
 }
 
 TEST(LabelFontTest, TheBakedLabelFontIsTheWindowFontWithoutAntiAliasing) {
