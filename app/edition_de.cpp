@@ -108,7 +108,11 @@ const Edition kGermanEdition = {
              .bounds = {120, 360, 57, 22},
              .hint = "Lufttemperatur bei der Tonaufname",
              .font_pixels = 13},
-            {.name = "lblMeasured", .bounds = {212, 358, 613, 16}, .font_pixels = 12},
+            {.name = "lblMeasured",
+             .bounds = {212, 358, 613, 16},
+             .hint = "Zum Kopieren markieren; ein Doppelklick zeigt den nächsten Vorbeiflug "
+                     "außerhalb des gezeigten Teils",
+             .font_pixels = 12},
         },
     .TemperatureMin = -20,
     .TemperatureMax = 40,

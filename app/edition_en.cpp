@@ -108,7 +108,11 @@ const Edition kEnglishEdition = {
              .hint = "Ambient Air Temperature",
              .font_pixels = 13},
             {.name = "DegreesC", .bounds = {150, 351, 0, 0}, .font_pixels = 13},
-            {.name = "lblMeasured", .bounds = {212, 367, 613, 16}, .font_pixels = 12},
+            {.name = "lblMeasured",
+             .bounds = {212, 367, 613, 16},
+             .hint = "Select the result to copy it; a double click shows the next pass that lies "
+                     "outside the part shown",
+             .font_pixels = 12},
         },
     .TemperatureMin = 0,
     .TemperatureMax = 120,

@@ -18,8 +18,8 @@ std::vector<PictureFrame> SpectrogramFrames(const AnalysisState& s) {
     // The frame loop's end: entry j reads positions first + j and first + j + 1.
     if (first < 1 || first + n + 2 > s.SampleCount) break;
     const double middle = static_cast<double>(s.PartStart + first - 1) + (n - 1) / 2.0;
-    frames.push_back({nearest(s.Baseline - i * static_cast<long double>(s.YScale)),
-                      middle / s.SampleRate});
+    frames.push_back(
+        {nearest(s.Baseline - i * static_cast<long double>(s.YScale)), middle / s.SampleRate});
   }
   return frames;
 }

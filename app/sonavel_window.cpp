@@ -234,7 +234,8 @@ void TSonavel::FormResize() {
   s_.XScale = static_cast<double>(w_.Image1.Width() - s_.XOrigin) / (615 - s_.XOrigin);
   w_.Gauge1.SetLeft(width - 342);
   w_.lblInfo.SetTop(w_.Image1.Top() + w_.Image1.Height() + 15);
-  w_.lblMeasured.SetBounds({w_.lblMeasured.Left(), w_.Image1.Top() + w_.Image1.Height() + measured_gap_,
+  w_.lblMeasured.SetBounds({w_.lblMeasured.Left(),
+                            w_.Image1.Top() + w_.Image1.Height() + measured_gap_,
                             std::max(w_.Image1.Width() - 2, 1), w_.lblMeasured.Height()});
   s_.Baseline = w_.Image1.Height() - 21;
   s_.YScale = s_.Baseline / 250.0;
@@ -330,6 +331,7 @@ void TSonavel::MeasureButtonClick() {
   const int value = w_.SpinEdit1.Value();
   settings.temperature_c = edition_.TemperatureInFahrenheit ? (value - 32) * 5 / 9.0 : value;
   measured_.reset();
+  if (curves_drawn_) ToolButton3Click();  // the curves of the result before go with it
   HoldInput();
   w_.MeasureButton.SetCaption(edition_.Measure.CancelCaption);
   w_.MeasureButton.SetHint(edition_.Measure.CancelHint);
@@ -374,11 +376,10 @@ void TSonavel::FinishMeasurement() {
 // While a measurement runs, the window takes no input but its cancel: the
 // recording it reads must stay as it is.
 void TSonavel::HoldInput() {
-  Control* const held[] = {&w_.ToolButton1,     &w_.ToolButton2,  &w_.ToolButton3,
-                           &w_.ToolButton4,     &w_.KanalRadioGroup, &w_.GrafikRadio,
-                           &w_.GenauRadioGroup, &w_.PCheckbox,    &w_.CFARCheckBox,
-                           &w_.LimTrackBar,     &w_.CFARTrackBar, &w_.TrackBar1,
-                           &w_.SpinEdit1,       &w_.Image1,       &w_.Overview};
+  Control* const held[] = {
+      &w_.ToolButton1,  &w_.ToolButton2,     &w_.ToolButton3, &w_.ToolButton4,  &w_.KanalRadioGroup,
+      &w_.GrafikRadio,  &w_.GenauRadioGroup, &w_.PCheckbox,   &w_.CFARCheckBox, &w_.LimTrackBar,
+      &w_.CFARTrackBar, &w_.TrackBar1,       &w_.SpinEdit1,   &w_.Image1,       &w_.Overview};
   held_.clear();
   for (Control* control : held) {
     held_.push_back({control, control->Enabled()});
@@ -399,12 +400,12 @@ void TSonavel::ShowMeasurement() {
 
 // The fitted curves of the passes in the part shown, over the 2D picture.
 void TSonavel::DrawMeasuredCurves() {
+  if (curves_drawn_) ToolButton3Click();  // an earlier result's curves go
   if (!measured_ || !s_.FileValid || s_.GraphicMode != 2) return;
   const ShownSpan shown = StoredSpan(s_);
   bool any = false;
   for (const FlyByPass& pass : measured_->passes) any |= shown.Contains(pass.time_s.value);
   if (!any) return;
-  if (curves_drawn_) ToolButton3Click();  // an earlier result's curves go
   for (const FlyByPass& pass : measured_->passes)
     if (shown.Contains(pass.time_s.value)) DrawPassCurves(bitmap_, s_, pass);
   curves_drawn_ = true;

@@ -121,7 +121,7 @@ class TSonavel {
   std::optional<Measurement> measured_;  // the last result, until the next load
   // The controls a running measurement has disabled, with their state before.
   std::vector<std::pair<Control*, bool>> held_;
-  int measured_gap_ = 0;  // from the picture's bottom edge to the result line
+  int measured_gap_ = 0;       // from the picture's bottom edge to the result line
   bool curves_drawn_ = false;  // the picture shows a result's curves
 };
 

@@ -35,13 +35,13 @@ struct WindowControls {
   Control* Find(std::string_view name);
 
   Form Window;
-  ToolButton ToolButton1;  // open
-  ToolButton ToolButton2;  // play
-  ToolButton ToolButton3;  // refresh
-  ToolButton ToolButton4;  // print, where the edition has it
+  ToolButton ToolButton1;    // open
+  ToolButton ToolButton2;    // play
+  ToolButton ToolButton3;    // refresh
+  ToolButton ToolButton4;    // print, where the edition has it
   ToolButton MeasureButton;  // the automatic measurement; cancels it while it runs
-  ToolButton ToolButton8;  // about
-  ToolButton ToolButton5;  // exit
+  ToolButton ToolButton8;    // about
+  ToolButton ToolButton5;    // exit
   StatusBar StatusBar1{{300, 125, 125, 75, 50}};
   RadioGroup KanalRadioGroup;
   RadioGroup GrafikRadio;
@@ -60,10 +60,10 @@ struct WindowControls {
   Label Label1;  // the speed
   Gauge Gauge1;
   Image Image1;
-  Label lblInfo;       // how to measure, where the edition has it
-  Label Label2;        // "Air Temp"
-  SpinEdit SpinEdit1;  // air temperature
-  Label DegreesC;      // the temperature in degrees Celsius, where the edition shows it
+  Label lblInfo;              // how to measure, where the edition has it
+  Label Label2;               // "Air Temp"
+  SpinEdit SpinEdit1;         // air temperature
+  Label DegreesC;             // the temperature in degrees Celsius, where the edition shows it
   CopyableLabel lblMeasured;  // the automatic measurement's result
   Timer Timer1;
   // Polls the automatic measurement's worker while it runs. Not in All().

@@ -75,9 +75,11 @@ void DrawGrey(OffscreenBitmap& bitmap, const MeasuringSpectrogram& g, const Plot
       for (int f = f0; f < f1; ++f)
         for (int b = b0; b < b1; ++b)
           loudest = std::max(loudest, g.level_db[static_cast<size_t>(f) * g.bins + b]);
-      const int grey = 255 - static_cast<int>(std::lround(std::clamp(loudest / kBlackDb, 0.0, 1.0) * 255));
+      const int grey =
+          255 - static_cast<int>(std::lround(std::clamp(loudest / kBlackDb, 0.0, 1.0) * 255));
       const uint32_t level = static_cast<uint32_t>(grey);
-      bitmap.SetPixel(kLeft + column, kTop + area.height - 1 - row, level << 16 | level << 8 | level);
+      bitmap.SetPixel(kLeft + column, kTop + area.height - 1 - row,
+                      level << 16 | level << 8 | level);
     }
   }
 }
@@ -91,7 +93,8 @@ void DrawAxes(OffscreenBitmap& bitmap, const PlotArea& area, int font_height) {
   bitmap.LineTo(kLeft - 1, bottom);
   bitmap.LineTo(kLeft + area.width, bottom);
   const double hz_step = LabelStep(area.last_hz - area.first_hz, area.width, 90);
-  for (double hz = std::ceil(area.first_hz / hz_step) * hz_step; hz <= area.last_hz; hz += hz_step) {
+  for (double hz = std::ceil(area.first_hz / hz_step) * hz_step; hz <= area.last_hz;
+       hz += hz_step) {
     const int x = static_cast<int>(std::lround(area.X(hz)));
     bitmap.MoveTo(x, bottom);
     bitmap.LineTo(x, bottom + 4);
@@ -128,7 +131,8 @@ void DrawPass(OffscreenBitmap& bitmap, const FlyByPass& pass, const PlotArea& ar
   for (int harmonic : pass.harmonics) {
     bool joined = false;
     for (int y = bottom; y >= top; --y) {
-      const double t = area.first_s + (kTop + area.height - y) * (area.last_s - area.first_s) / area.height;
+      const double t =
+          area.first_s + (kTop + area.height - y) * (area.last_s - area.first_s) / area.height;
       const double x = area.X(pass.HeardHz(harmonic, t));
       if (!std::isfinite(x) || x < kLeft || x >= kLeft + area.width) {
         joined = false;

@@ -18,17 +18,17 @@ struct PassNumbers {
 };
 
 PassNumbers NumbersOf(const FlyByPass& pass) {
-  return {{pass.speed_ms.value * kKmhPerMs, pass.speed_ms.low * kKmhPerMs,
-           pass.speed_ms.high * kKmhPerMs, pass.distance_m.value, pass.time_s.value,
-           pass.f0_hz.value},
-          {2, 2, 2, 2, 3, 2}};
+  return {
+      {pass.speed_ms.value * kKmhPerMs, pass.speed_ms.low * kKmhPerMs,
+       pass.speed_ms.high * kKmhPerMs, pass.distance_m.value, pass.time_s.value, pass.f0_hz.value},
+      {2, 2, 2, 2, 3, 2}};
 }
 
 std::string Number(double value, int decimals, const char* not_finite) {
   return std::isfinite(value) ? FormatFixed(value, decimals) : not_finite;
 }
 
-constexpr const char* kFieldNames[] = {"speed_kmh", "speed_kmh_low", "speed_kmh_high",
+constexpr const char* kFieldNames[] = {"speed_kmh",  "speed_kmh_low", "speed_kmh_high",
                                        "distance_m", "time_s",        "f0_hz"};
 
 // The length of the UTF-8 sequence at the start of `text`, or 0 when it is

@@ -32,9 +32,11 @@ struct Command {
 
 int main(int argc, char** argv) {
   using namespace sonavel::cli;
-  const Command commands[] = {
-      {"info", Info},   {"render", Render},   {"spectra", Spectra},
-      {"speed", Speed}, {"measure", Measure}};
+  const Command commands[] = {{"info", Info},
+                              {"render", Render},
+                              {"spectra", Spectra},
+                              {"speed", Speed},
+                              {"measure", Measure}};
   const std::vector<std::string> args(argv + 1, argv + argc);
   if (args.empty() || args[0] == "-h" || args[0] == "--help" || args[0] == "help") {
     std::fputs(kHelp, args.empty() ? stderr : stdout);

@@ -188,11 +188,11 @@ void SonavelView::BuildToolBar() {
     }
     auto* button = static_cast<ToolButton*>(w_.Find(icon.name));
     const bool captioned = icon.theme == nullptr;
-    QAction* action =
-        captioned ? tool_bar_->addAction(Text(button->Caption()))
-                  : tool_bar_->addAction(
-                        QIcon::fromTheme(icon.theme, style()->standardIcon(icon.fallback)),
-                        Text(entry->hint));
+    QAction* action = captioned
+                          ? tool_bar_->addAction(Text(button->Caption()))
+                          : tool_bar_->addAction(
+                                QIcon::fromTheme(icon.theme, style()->standardIcon(icon.fallback)),
+                                Text(entry->hint));
     action->setObjectName(icon.name);
     if (icon.shortcut != nullptr) action->setShortcut(QKeySequence(icon.shortcut));
     if (captioned)
@@ -375,7 +375,8 @@ void SonavelView::BuildControl(const ControlLayout& entry) {
         line->setCursorPosition(0);  // the start shows when the text is longer than the line
       }
       Place(*model, line, auto_size);
-      line->setToolTip(text);  // all of it, also what the line cannot show
+      // All of it, also what the line cannot show, then what it offers.
+      line->setToolTip(text.isEmpty() ? QString() : text + "\n\n" + Text(model->Hint()));
     };
   } else if (dynamic_cast<Label*>(model)) {
     auto* label = new QLabel(parent);

@@ -78,8 +78,8 @@ TEST(MeasureTextTest, APassAtTheEdgeOfThePartIsInsideAtItsStartAndOutsideAtItsEn
     double time_s;
     bool outside;
   };
-  for (const Case& c : {Case{10.0, false}, Case{9.999, true}, Case{25.87, true},
-                        Case{25.869, false}}) {
+  for (const Case& c :
+       {Case{10.0, false}, Case{9.999, true}, Case{25.87, true}, Case{25.869, false}}) {
     pass.time_s.value = c.time_s;
     const std::string text =
         MeasurementText(Passes({pass}), kEnglishEdition.Measure, ShownSpan{10.0, 25.87});

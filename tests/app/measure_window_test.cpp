@@ -91,7 +91,9 @@ class MeasureWindowTest : public ::testing::Test {
 
   WindowControls& w() { return window_->Controls(); }
   const std::string& Result() { return w().lblMeasured.Caption(); }
-  void PressMeasure() { window_->Guarded([&] { w().MeasureButton.Click(); }); }
+  void PressMeasure() {
+    window_->Guarded([&] { w().MeasureButton.Click(); });
+  }
   // Lets the poll timer tick, as the event loop does, until the worker has ended.
   void WaitForResult() {
     const auto deadline = std::chrono::steady_clock::now() + 120s;
@@ -198,8 +200,8 @@ TEST_F(MeasureWindowTest, TheCurvesLieOnTheSimulatedTones) {
     if (t < 2.5 || t > 5.5) continue;  // where the tones are surely tracked
     const int row = 250 - i;
     for (int harmonic : {1, 2, 4}) {
-      const double hz = flyby::HeardFrequency(harmonic * flyby::BladePassHz(o), t, v,
-                                              o.distance_m, flyby::PassTime(o), c);
+      const double hz = flyby::HeardFrequency(harmonic * flyby::BladePassHz(o), t, v, o.distance_m,
+                                              flyby::PassTime(o), c);
       const int column = static_cast<int>(std::lround(10 + hz * 1024 / o.rate));
       bool near = false;
       for (int x = column - 2; x <= column + 2; ++x)
@@ -289,8 +291,8 @@ TEST_F(MeasureWindowTest, WhileItRunsTheWindowTakesNoInputButCancel) {
     EXPECT_EQ(state_->UpperMarkerX, 0);
     EXPECT_EQ(w().Image1.Picture(), picture);
     for (Control* held : std::initializer_list<Control*>{
-             &w().ToolButton1, &w().ToolButton2, &w().ToolButton3, &w().GrafikRadio,
-             &w().TrackBar1, &w().SpinEdit1, &w().Image1, &w().CFARCheckBox})
+             &w().ToolButton1, &w().ToolButton2, &w().ToolButton3, &w().GrafikRadio, &w().TrackBar1,
+             &w().SpinEdit1, &w().Image1, &w().CFARCheckBox})
       EXPECT_FALSE(held->Enabled());
     EXPECT_TRUE(w().MeasureButton.Enabled());
     EXPECT_FALSE(stopped);
@@ -304,8 +306,8 @@ TEST_F(MeasureWindowTest, WhileItRunsTheWindowTakesNoInputButCancel) {
     EXPECT_EQ(Result(), c.edition->cancelled);
     EXPECT_EQ(w().MeasureButton.Caption(), c.edition->measure);
     for (Control* freed : std::initializer_list<Control*>{
-             &w().ToolButton1, &w().ToolButton2, &w().ToolButton3, &w().GrafikRadio,
-             &w().TrackBar1, &w().SpinEdit1, &w().Image1, &w().CFARCheckBox})
+             &w().ToolButton1, &w().ToolButton2, &w().ToolButton3, &w().GrafikRadio, &w().TrackBar1,
+             &w().SpinEdit1, &w().Image1, &w().CFARCheckBox})
       EXPECT_TRUE(freed->Enabled());
     EXPECT_FALSE(w().KanalRadioGroup.Enabled());  // as before: a mono recording
     // The window takes its input again.
@@ -328,10 +330,10 @@ TEST_F(MeasureWindowTest, AMeasurementCancelledAtOnceSaysSo) {
 
 TEST_F(MeasureWindowTest, AnErrorOfTheMeasurementShowsTheErrorBoxAndFreesTheWindow) {
   Start(kEnglishEdition, Write("pass.wav", PassWav()));
-  window_->SetMeasurer([](const RecordingSamples&, const MeasureSettings&,
-                          const MeasureProgress&) -> Measurement {
-    throw SonavelError("Out of memory");
-  });
+  window_->SetMeasurer(
+      [](const RecordingSamples&, const MeasureSettings&, const MeasureProgress&) -> Measurement {
+        throw SonavelError("Out of memory");
+      });
   PressMeasure();
   WaitForResult();
   EXPECT_EQ(platform_.errors, (std::vector<std::string>{"Sonavel|Out of memory."}));
@@ -387,6 +389,17 @@ TEST_F(MeasureWindowTest, ARefreshClearsTheCurvesAndALoadTheResultToo) {
   WaitForResult();
   EXPECT_EQ(twice, w().Image1.Picture());
 
+  // A measurement that finds nothing takes the curves before with it, as
+  // soon as it starts.
+  window_->SetMeasurer([](const RecordingSamples&, const MeasureSettings&, const MeasureProgress&) {
+    return Measurement{.refusal = Refusal::NoFlyBy};
+  });
+  PressMeasure();
+  EXPECT_EQ(w().Image1.Picture(), clean);
+  WaitForResult();
+  EXPECT_EQ(Result(), "No fly-by found");
+  EXPECT_EQ(w().Image1.Picture(), clean);
+
   Open(Write("noise.wav", NoiseWav()));
   EXPECT_EQ(Result(), "");
   EXPECT_EQ(CurvePixels(), 0);
@@ -416,7 +429,8 @@ TEST_F(MeasureWindowTest, APassOutsideThePartShownSaysSoAndADoubleClickShowsIt) 
   window_->Guarded([&] { w().SpinEdit1.SetValue(59); });
   PressMeasure();
   WaitForResult();
-  const std::regex outside(R"(^Measured: .* at 3[56]\.\d\d s, f0 \d+\.\d Hz, outside the part shown( \[.*\])?$)");
+  const std::regex outside(
+      R"(^Measured: .* at 3[56]\.\d\d s, f0 \d+\.\d Hz, outside the part shown( \[.*\])?$)");
   EXPECT_TRUE(std::regex_match(Result(), outside)) << Result();
   EXPECT_EQ(CurvePixels(), 0);
 

@@ -34,7 +34,7 @@ TEST(MeasureReportTest, JsonStringsEscapeWhatJsonForbidsAndReplaceWhatIsNotUtf8)
       {"a\nb\tc\rd\be\ff", R"("a\nb\tc\rd\be\ff")"},
       {std::string("\x01\x1f\x7f", 3), R"("\u0001\u001f\u007f")"},
       {std::string("nul\0in", 6), R"("nul\u0000in")"},
-      {"Überflug é €", "\"Überflug é €\""},        // 2- and 3-byte UTF-8 stay
+      {"Überflug é €", "\"Überflug é €\""},                  // 2- and 3-byte UTF-8 stay
       {"jet \xF0\x9F\x9B\xA9", "\"jet \xF0\x9F\x9B\xA9\""},  // and 4-byte
       {"bad \xFF byte", R"("bad \ufffd byte")"},
       {"latin1 caf\xE9.wav", R"("latin1 caf\ufffd.wav")"},
@@ -164,9 +164,9 @@ TEST_F(CliMeasureTest, EachFormatReportsAPassAndTheReasonForNone) {
          EXPECT_EQ(line.rfind("{\"file\":\"" + pass + "\",\"speed_kmh\":", 0), 0u) << line;
          EXPECT_NE(line.find(",\"warnings\":["), std::string::npos) << line;
          EXPECT_EQ(line.back(), '}');
-         return Reported{JsonNumber(line, "speed_kmh"), JsonNumber(line, "speed_kmh_low"),
+         return Reported{JsonNumber(line, "speed_kmh"),      JsonNumber(line, "speed_kmh_low"),
                          JsonNumber(line, "speed_kmh_high"), JsonNumber(line, "distance_m"),
-                         JsonNumber(line, "time_s"), JsonNumber(line, "f0_hz")};
+                         JsonNumber(line, "time_s"),         JsonNumber(line, "f0_hz")};
        },
        "{\"file\":\"" + noise + "\",\"error\":\"No fly-by found\"}", ""},
       {"csv",
@@ -242,7 +242,8 @@ TEST_F(CliMeasureTest, TheTemperatureSetsTheSpeedOfSound) {
   const std::string pass = PassFile();
   // The recording was made at 15 C: at 35 C sound is faster by sqrt(308.15 / 288.15).
   const double at_15 = JsonNumber(Cli("measure --format json --temp 15C " + pass).out, "speed_kmh");
-  const double at_95f = JsonNumber(Cli("measure --format json --temp 95F " + pass).out, "speed_kmh");
+  const double at_95f =
+      JsonNumber(Cli("measure --format json --temp 95F " + pass).out, "speed_kmh");
   const double by_default = JsonNumber(Cli("measure --format json " + pass).out, "speed_kmh");
   EXPECT_EQ(by_default, at_15);
   EXPECT_NEAR(at_95f / at_15, std::sqrt(308.15 / 288.15), 0.002);
@@ -330,9 +331,9 @@ TEST_F(CliMeasureTest, WrongOptionsExitWithTwoAndSayWhy) {
 TEST_F(CliMeasureTest, TheHelpTellsEveryOptionAndTheMainHelpTheCommand) {
   const test::ProgramRun help = Cli("measure --help");
   EXPECT_EQ(help.status, 0);
-  for (const char* word : {"--temp", "default 15C, that is 59F", "--format text|csv|json",
-                           "--fmin", "--fmax", "--plot DIR", "speed_kmh_low", "time_s", "f0_hz",
-                           "warnings", "Exit status: 0"})
+  for (const char* word :
+       {"--temp", "default 15C, that is 59F", "--format text|csv|json", "--fmin", "--fmax",
+        "--plot DIR", "speed_kmh_low", "time_s", "f0_hz", "warnings", "Exit status: 0"})
     EXPECT_NE(help.out.find(word), std::string::npos) << word;
   const test::ProgramRun main_help = Cli("--help");
   EXPECT_NE(main_help.out.find("  measure FILE..."), std::string::npos) << main_help.out;

@@ -390,7 +390,10 @@ TEST_F(QtWindowTest, CtrlMMeasuresAsideAndTheResultCanBeCopiedEscapeCancels) {
   EXPECT_TRUE(line->isReadOnly());
   line->selectAll();
   EXPECT_EQ(line->selectedText(), line->text());
-  EXPECT_EQ(line->toolTip(), line->text());
+  EXPECT_EQ(line->toolTip().toStdString(),
+            text +
+                "\n\nSelect the result to copy it; a double click shows the next pass that "
+                "lies outside the part shown");
   // Below the picture and the hint, above the status bar, clear of the temperature.
   const QRect place = line->geometry();
   for (const char* other : {"Image1", "lblInfo", "SpinEdit1", "Label2", "DegreesC", "StatusBar1"})
