@@ -302,6 +302,23 @@ TEST_F(CliMeasureTest, PlotWritesAPictureOfEachFileIntoTheFolder) {
   EXPECT_EQ(std::distance(fs::directory_iterator(plots), fs::directory_iterator()), 2);
 }
 
+TEST_F(CliMeasureTest, NoPlotIsWrittenWhereThereIsNothingToShow) {
+  const std::string silence =
+      Write("silence.wav", test::WavBuilder()
+                               .Pcm(1, 22050, 16)
+                               .Data(test::Int16Samples(std::vector<int16_t>(11025)))
+                               .Bytes());
+  const fs::path plots = dir_.Path() / "plots";
+  const test::ProgramRun run = Cli("measure --format csv --plot " + plots.string() + " " +
+                                   dir_.PathOf("missing.wav") + " " + silence);
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.err, "");
+  const std::vector<std::string> rows = Lines(run.out);
+  ASSERT_EQ(rows.size(), 3u) << run.out;
+  EXPECT_EQ(rows[2], silence + ",,,,,,,,Too little sound to measure");
+  EXPECT_TRUE(fs::is_empty(plots));
+}
+
 TEST_F(CliMeasureTest, WrongOptionsExitWithTwoAndSayWhy) {
   const std::string pass = PassFile();
   Write("pass.png", *pass_);  // a recording whose plot would be itself
