@@ -112,14 +112,15 @@ void Check(const FlybyOptions& o) {
 
 double BladeToneAmplitude(const FlybyOptions& o) {
   // Scaled so that the loudest moment, at the closest distance, stays below
-  // full scale; paths and passes that add to it are the place's, not the
-  // aircraft's, and may clip as a real recorder does.
+  // full scale, even where the ground's reflection adds to it. Steady tones
+  // are heard without a reflection.
   double peak = 0;
   for (int h = 1; h <= o.harmonics; ++h) peak += 1 / std::sqrt(h);
-  double loudest = peak;
-  if (o.second_source_hz > 0) loudest += o.second_source_level * peak;
+  double aircraft = peak;
+  if (o.second_source_hz > 0) aircraft += o.second_source_level * peak;
+  double loudest = (aircraft + 3 * o.engine_noise) * (1 + std::fabs(o.reflection));
   for (const Tone& tone : o.background_tones) loudest += tone.level;
-  return 0.8 / (loudest + 3 * o.engine_noise);
+  return 0.8 / loudest;
 }
 
 bool EngineKeepsTurning(const FlybyOptions& o) {

@@ -40,6 +40,7 @@ struct FlybyOptions {
   // Ground reflection: a mirror source below the ground, heard through its
   // own, longer path with this coefficient (0: no ground). The direct path's
   // closest distance stays `distance_m`; both microphones stand at one height.
+  // The level leaves room for the reflection to add to the direct sound.
   double reflection = 0;
   double mic_height_m = 1.5;
   double source_height_m = 10;
