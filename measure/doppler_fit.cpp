@@ -64,14 +64,13 @@ struct Residuals {
   }
   int df(const Eigen::VectorXd& x, Eigen::MatrixXd& jacobian) const {
     Eigen::VectorXd base(values()), moved(values());
+    (*this)(x, base);
     for (Eigen::Index j = 0; j < x.size(); ++j) {
-      const double h = 1e-6 * std::max(1.0, std::fabs(x(j)));
-      Eigen::VectorXd up = x, down = x;
-      up(j) += h;
-      down(j) -= h;
-      (*this)(up, moved);
-      (*this)(down, base);
-      jacobian.col(j) = (moved - base) / (2 * h);
+      const double h = 1e-7 * std::max(1.0, std::fabs(x(j)));
+      Eigen::VectorXd step = x;
+      step(j) += h;
+      (*this)(step, moved);
+      jacobian.col(j) = (moved - base) / h;
     }
     return 0;
   }
@@ -105,7 +104,7 @@ DopplerFitResult FitDoppler(std::vector<TrackedPoint>& points, double c,
   auto rescale = [&] {
     for (size_t i = 0; i < n; ++i) scale[i] = std::sqrt(weight[i]) / scatter[points[i].harmonic];
   };
-  for (int round = 0; round < 6; ++round) {
+  for (int round = 0; round < 4; ++round) {
     rescale();
     Residuals residuals{points, scale, c, n_params};
     Eigen::LevenbergMarquardt<Residuals> solver(residuals);

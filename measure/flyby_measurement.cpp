@@ -1,11 +1,13 @@
 #include "measure/flyby_measurement.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cmath>
 #include <memory>
 #include <numeric>
+#include <optional>
 
 #include "measure/doppler_fit.h"
 #include "measure/measuring_spectrogram.h"
@@ -34,6 +36,16 @@ constexpr double kMaxDistance = 250.0;   // m
 constexpr double kMaxSpeedShare = 0.6;   // of the speed of sound
 constexpr double kStrongDrift = 0.03;    // of the engine speed over the tracked time
 
+constexpr size_t kFitPoints = 2500;
+
+// Every n-th point, so that at most about `most` remain.
+std::vector<TrackedPoint> Thinned(const std::vector<TrackedPoint>& points, size_t most) {
+  const size_t step = std::max<size_t>(1, (points.size() + most - 1) / most);
+  std::vector<TrackedPoint> thin;
+  for (size_t i = 0; i < points.size(); i += step) thin.push_back(points[i]);
+  return thin;
+}
+
 class Progress {
  public:
   explicit Progress(const MeasureProgress& report) : report_(report) {}
@@ -55,8 +67,7 @@ struct PassWork {
   MeasuringTransform& transform;
   const MeasureSettings& settings;
   double c;
-  const std::vector<std::vector<float>>* kept_level;
-  const std::vector<std::vector<float>>* kept_white;
+  const FrameSpan* whole;  // every frame, when the recording is short enough to keep them
 };
 
 // Tracks and fits one candidate; false when it is no pass after all.
@@ -71,11 +82,12 @@ bool MeasurePass(PassWork& work, const PassCandidate& candidate, double fmin, do
                                             transform.FrameCount() - 1);
   const int64_t last = std::clamp<int64_t>(static_cast<int64_t>(to / hop), 0,
                                            transform.FrameCount() - 1);
-  FrameSpan span(transform, first, last - first + 1);
-  if (work.kept_level != nullptr)
-    for (int64_t f = first; f <= last; ++f)
-      span.Put(f, (*work.kept_level)[f].data(), (*work.kept_white)[f].data());
-  span.ComputeMissing();
+  std::optional<FrameSpan> own;
+  if (work.whole == nullptr) {
+    own.emplace(transform, first, last - first + 1);
+    own->ComputeMissing();
+  }
+  const FrameSpan& span = work.whole != nullptr ? *work.whole : *own;
 
   auto frame_at = [&](double t) {
     return std::clamp<int64_t>(std::llround((t - transform.FrameTime(0)) / hop), first, last);
@@ -137,30 +149,29 @@ bool MeasurePass(PassWork& work, const PassCandidate& candidate, double fmin, do
   start.f0 = 2 * f_approach * f_recede / (f_approach + f_recede);
   start.t0 = candidate.closest_s;
   start.d = std::max(1.0, start.v * candidate.guard_s);
-  DopplerFitResult fit = FitDoppler(points, c, start, false);
+  // The search for the curve runs on a thinned set of points; the last fit,
+  // which gives the intervals, on all of them.
+  std::vector<TrackedPoint> thin = Thinned(points, kFitPoints);
+  DopplerFitResult fit = FitDoppler(thin, c, start, false);
   // Again along the fitted curve, which also finds the fast sweep near the
   // closest approach that the followers may have lost.
-  for (int pass_round = 0; pass_round < 2; ++pass_round) {
-    std::vector<TrackedPoint> along;
-    for (int k : harmonics) {
-      const int harmonic = k / common;
-      TrackAlong(span, harmonic, [&](double t) {
-        return harmonic * DopplerHeardHz(fit.p.f0, t, fit.p.v, fit.p.d, fit.p.t0, c, fit.p.drift);
-      }, 0.006, kLineDb, along);
-    }
-    if (static_cast<int>(along.size()) < kMinPoints) break;
-    points = along;
-    fit = FitDoppler(points, c, fit.p, false);
+  std::vector<TrackedPoint> along;
+  for (int k : harmonics) {
+    const int harmonic = k / common;
+    TrackAlong(span, harmonic, [&](double t) {
+      return harmonic * DopplerHeardHz(fit.p.f0, t, fit.p.v, fit.p.d, fit.p.t0, c);
+    }, 0.006, kLineDb, along);
   }
+  if (static_cast<int>(along.size()) >= kMinPoints) points = along;
+  thin = Thinned(points, kFitPoints);
+  fit = FitDoppler(thin, c, fit.p, false);
   // The engine's drift, when it explains the tones significantly better.
-  std::vector<TrackedPoint> drift_points = points;
-  DopplerFitResult drifting = FitDoppler(drift_points, c, fit.p, true);
+  std::vector<TrackedPoint> drift_thin = thin;
+  const DopplerFitResult drifting = FitDoppler(drift_thin, c, fit.p, true);
   const double dof = std::max(1.0, double(drifting.used - 5));
-  if (drifting.used >= kMinPoints &&
-      (fit.weighted_rss - drifting.weighted_rss) / (drifting.weighted_rss / dof) > 50.0) {
-    fit = drifting;
-    points = drift_points;
-  }
+  const bool with_drift = drifting.used >= kMinPoints &&
+      (fit.weighted_rss - drifting.weighted_rss) / (drifting.weighted_rss / dof) > 50.0;
+  fit = FitDoppler(points, c, with_drift ? drifting.p : fit.p, with_drift);
 
   if (std::getenv("SONAVEL_MEASURE_DEBUG"))
     std::fprintf(stderr, "  fit v=%.2f [%.2f %.2f] d=%.1f t0=%.2f used=%d flat=%.1f rss=%.1f scatter=%.5f drift=%d\n",
@@ -217,6 +228,7 @@ Measurement MeasureFlyBys(const RecordingSamples& recording, const MeasureSettin
     result.refusal = Refusal::TooShort;
     return result;
   }
+  const auto started = std::chrono::steady_clock::now();
   MeasuringTransform transform(recording, fmin, fmax);
   const int bins = transform.BinCount();
   const int64_t frames = transform.FrameCount();
@@ -226,7 +238,8 @@ Measurement MeasureFlyBys(const RecordingSamples& recording, const MeasureSettin
                             transform.FrameTime(0) - transform.Hop() / 2);
   // Short recordings keep their frames for tracking instead of transforming twice.
   const bool keep = static_cast<size_t>(frames) * bins * 2 * sizeof(float) <= kKeptFrameBytes;
-  std::vector<std::vector<float>> kept_level, kept_white;
+  std::optional<FrameSpan> whole;
+  if (keep) whole.emplace(transform, 0, frames);
   std::vector<float> level(bins), white(bins);
   // The picture: frames pooled so that it stays a few thousand rows.
   const int64_t pool = std::max<int64_t>(1, (frames + 2999) / 3000);
@@ -241,12 +254,13 @@ Measurement MeasureFlyBys(const RecordingSamples& recording, const MeasureSettin
     picture.level_db.assign(static_cast<size_t>(picture.frames) * bins, 0.0f);
   }
   for (int64_t f = 0; f < frames; ++f) {
-    transform.Frame(f, level.data(), white.data());
-    evidence.AddFrame(white.data());
-    if (keep) {
-      kept_level.emplace_back(level);
-      kept_white.emplace_back(white);
+    if (whole) {
+      whole->Compute(f);
+      white.assign(whole->Whitened(f), whole->Whitened(f) + bins);
+    } else {
+      transform.Frame(f, level.data(), white.data());
     }
+    evidence.AddFrame(white.data());
     if (settings.keep_spectrogram) {
       float* row = &picture.level_db[static_cast<size_t>(f / pool) * bins];
       for (int b = 0; b < bins; ++b) row[b] = std::max(row[b], white[b]);
@@ -256,9 +270,14 @@ Measurement MeasureFlyBys(const RecordingSamples& recording, const MeasureSettin
       return result;
     }
   }
+  const auto searched = std::chrono::steady_clock::now();
   const std::vector<PassCandidate> candidates = evidence.Search(kMinScore, kMostPasses);
+  if (std::getenv("SONAVEL_MEASURE_DEBUG"))
+    std::fprintf(stderr, "spectrogram %.1f ms, search %.1f ms\n",
+                 std::chrono::duration<double, std::milli>(searched - started).count(),
+                 std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - searched).count());
   PassWork work{transform, settings, SoundSpeedMs(settings.temperature_c),
-                keep ? &kept_level : nullptr, keep ? &kept_white : nullptr};
+                whole ? &*whole : nullptr};
   for (size_t i = 0; i < candidates.size(); ++i) {
     if (!progress(0.8 + 0.2 * double(i) / double(candidates.size()))) {
       result.refusal = Refusal::Cancelled;
@@ -266,7 +285,10 @@ Measurement MeasureFlyBys(const RecordingSamples& recording, const MeasureSettin
       return result;
     }
     FlyByPass pass;
+    const auto begun = std::chrono::steady_clock::now();
     const bool ok = MeasurePass(work, candidates[i], fmin, fmax, pass);
+    if (std::getenv("SONAVEL_MEASURE_DEBUG"))
+      std::fprintf(stderr, "pass %.1f ms\n", std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - begun).count());
     if (std::getenv("SONAVEL_MEASURE_DEBUG"))
       std::fprintf(stderr, "candidate t=%.2f guard=%.2f fa=%.1f fr=%.1f score=%.1f -> %s %.2f\n",
                    candidates[i].closest_s, candidates[i].guard_s, candidates[i].approach_hz,

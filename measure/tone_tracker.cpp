@@ -14,11 +14,10 @@ FrameSpan::FrameSpan(MeasuringTransform& transform, int64_t first, int64_t count
       whitened_(static_cast<size_t>(count) * bins_),
       done_(static_cast<size_t>(count), false) {}
 
-void FrameSpan::Put(int64_t frame, const float* level, const float* whitened) {
-  if (frame < first_ || frame >= first_ + count_) return;
-  std::copy(level, level + bins_, level_.begin() + (frame - first_) * bins_);
-  std::copy(whitened, whitened + bins_, whitened_.begin() + (frame - first_) * bins_);
-  done_[frame - first_] = true;
+void FrameSpan::Compute(int64_t frame) {
+  const size_t i = static_cast<size_t>(frame - first_);
+  transform_.Frame(frame, &level_[i * bins_], &whitened_[i * bins_]);
+  done_[i] = true;
 }
 
 void FrameSpan::ComputeMissing() {

@@ -19,8 +19,8 @@ class FrameSpan {
   const float* Level(int64_t frame) const { return &level_[(frame - first_) * bins_]; }
   const float* Whitened(int64_t frame) const { return &whitened_[(frame - first_) * bins_]; }
   const MeasuringTransform& Transform() const { return transform_; }
-  // Takes frames that are already computed (the search's), instead of again.
-  void Put(int64_t frame, const float* level, const float* whitened);
+  // Computes a frame into the span.
+  void Compute(int64_t frame);
   void ComputeMissing();
 
  private:
