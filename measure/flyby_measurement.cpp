@@ -284,6 +284,12 @@ Measurement MeasureFlyBys(const RecordingSamples& recording, const MeasureSettin
       result.passes.clear();
       return result;
     }
+    // A second view of a pass already measured (another series of its tones).
+    const bool seen = std::any_of(result.passes.begin(), result.passes.end(), [&](const FlyByPass& p) {
+      const double change = 3 * p.distance_m.value / p.speed_ms.value + 1.0;
+      return std::fabs(candidates[i].closest_s - p.time_s.value) < change;
+    });
+    if (seen) continue;
     FlyByPass pass;
     const auto begun = std::chrono::steady_clock::now();
     const bool ok = MeasurePass(work, candidates[i], fmin, fmax, pass);

@@ -2,16 +2,36 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
+#include <new>
+
+#include <sys/mman.h>
 
 namespace sonavel {
+
+namespace {
+
+constexpr size_t kHugePage = size_t{2} << 20;
+
+float* HugeFloats(size_t count) {
+  const size_t bytes = std::max(kHugePage, (count * sizeof(float) + kHugePage - 1) / kHugePage * kHugePage);
+  void* memory = std::aligned_alloc(kHugePage, bytes);
+  if (memory == nullptr) throw std::bad_alloc();
+  ::madvise(memory, bytes, MADV_HUGEPAGE);
+  return static_cast<float*>(memory);
+}
+
+}  // namespace
+
+void FrameSpan::Freer::operator()(float* p) const { std::free(p); }
 
 FrameSpan::FrameSpan(MeasuringTransform& transform, int64_t first, int64_t count)
     : transform_(transform),
       first_(first),
       count_(count),
       bins_(transform.BinCount()),
-      level_(static_cast<size_t>(count) * bins_),
-      whitened_(static_cast<size_t>(count) * bins_),
+      level_(HugeFloats(static_cast<size_t>(count) * bins_)),
+      whitened_(HugeFloats(static_cast<size_t>(count) * bins_)),
       done_(static_cast<size_t>(count), false) {}
 
 void FrameSpan::Compute(int64_t frame) {

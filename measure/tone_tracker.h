@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <vector>
 
 #include "measure/flyby_measurement.h"
@@ -27,7 +28,12 @@ class FrameSpan {
   MeasuringTransform& transform_;
   int64_t first_, count_;
   int bins_;
-  std::vector<float> level_, whitened_;
+  // Written once, frame by frame: memory the system backs with huge pages
+  // and never zeroes first.
+  struct Freer {
+    void operator()(float* p) const;
+  };
+  std::unique_ptr<float[], Freer> level_, whitened_;
   std::vector<bool> done_;
 };
 
