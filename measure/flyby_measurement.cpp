@@ -34,7 +34,8 @@ constexpr double kWildScatter = 0.012;   // relative: no curve of a pass
 // followed something else.
 constexpr double kMaxDistance = 250.0;   // m
 constexpr double kMaxSpeedShare = 0.6;   // of the speed of sound
-constexpr double kStrongDrift = 0.03;    // of the engine speed over the tracked time
+constexpr double kStrongDrift = 0.03;
+constexpr double kDriftGain = 0.85;  // scatter left with the drift fitted, at most    // of the engine speed over the tracked time
 
 constexpr size_t kFitPoints = 2500;
 
@@ -150,28 +151,34 @@ bool MeasurePass(PassWork& work, const PassCandidate& candidate, double fmin, do
   start.t0 = candidate.closest_s;
   start.d = std::max(1.0, start.v * candidate.guard_s);
   // The search for the curve runs on a thinned set of points; the last fit,
-  // which gives the intervals, on all of them.
-  std::vector<TrackedPoint> thin = Thinned(points, kFitPoints);
-  DopplerFitResult fit = FitDoppler(thin, c, start, false);
+  // which gives the intervals, on all of them. Each time the engine's drift
+  // is kept when it explains the tones significantly better.
+  auto fit_thinned = [&](const std::vector<TrackedPoint>& all, const DopplerParameters& from) {
+    std::vector<TrackedPoint> steady = Thinned(all, kFitPoints), drifting = steady;
+    const DopplerFitResult plain = FitDoppler(steady, c, from, false);
+    const DopplerFitResult drift = FitDoppler(drifting, c, plain.p, true);
+    // Each fit weighs by its own scatter, so the two are compared by their
+    // scatter about the curve: the drift must take a good share of it away.
+    const bool better = drift.used >= kMinPoints &&
+                        drift.relative_scatter < kDriftGain * plain.relative_scatter;
+    return better ? drift : plain;
+  };
+  DopplerFitResult fit = fit_thinned(points, start);
   // Again along the fitted curve, which also finds the fast sweep near the
   // closest approach that the followers may have lost.
-  std::vector<TrackedPoint> along;
-  for (int k : harmonics) {
-    const int harmonic = k / common;
-    TrackAlong(span, harmonic, [&](double t) {
-      return harmonic * DopplerHeardHz(fit.p.f0, t, fit.p.v, fit.p.d, fit.p.t0, c);
-    }, 0.006, kLineDb, along);
+  for (int round = 0; round < 2; ++round) {
+    std::vector<TrackedPoint> along;
+    for (int k : harmonics) {
+      const int harmonic = k / common;
+      TrackAlong(span, harmonic, [&](double t) {
+        return harmonic * DopplerHeardHz(fit.p.f0, t, fit.p.v, fit.p.d, fit.p.t0, c, fit.p.drift);
+      }, 0.006, kLineDb, along);
+    }
+    if (static_cast<int>(along.size()) < kMinPoints) break;
+    points = along;
+    fit = fit_thinned(points, fit.p);
   }
-  if (static_cast<int>(along.size()) >= kMinPoints) points = along;
-  thin = Thinned(points, kFitPoints);
-  fit = FitDoppler(thin, c, fit.p, false);
-  // The engine's drift, when it explains the tones significantly better.
-  std::vector<TrackedPoint> drift_thin = thin;
-  const DopplerFitResult drifting = FitDoppler(drift_thin, c, fit.p, true);
-  const double dof = std::max(1.0, double(drifting.used - 5));
-  const bool with_drift = drifting.used >= kMinPoints &&
-      (fit.weighted_rss - drifting.weighted_rss) / (drifting.weighted_rss / dof) > 50.0;
-  fit = FitDoppler(points, c, with_drift ? drifting.p : fit.p, with_drift);
+  fit = FitDoppler(points, c, fit.p, fit.with_drift);
 
   if (std::getenv("SONAVEL_MEASURE_DEBUG"))
     std::fprintf(stderr, "  fit v=%.2f [%.2f %.2f] d=%.1f t0=%.2f used=%d flat=%.1f rss=%.1f scatter=%.5f drift=%d\n",
