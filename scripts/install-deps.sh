@@ -14,6 +14,7 @@ packages=(
   libsndfile1-dev                        # the WAV reader tests' reference decoder
   libavformat-dev libavcodec-dev libavutil-dev  # every other recording (decode/)
   ffmpeg                                 # the decoder tests make their files with it
+  libfftw3-dev libeigen3-dev             # the automatic measurement (measure/)
   zlib1g-dev                             # PNG images of the command line
   libcli11-dev                           # options of the command-line programs
   fonts-liberation2                      # the window's font

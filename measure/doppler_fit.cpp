@@ -1,0 +1,206 @@
+#include "measure/doppler_fit.h"
+
+#include <Eigen/Dense>
+#include <algorithm>
+#include <cmath>
+#include <map>
+#include <unsupported/Eigen/NonLinearOptimization>
+
+#include "measure/doppler_model.h"
+
+namespace sonavel {
+namespace {
+
+constexpr double kHuber = 1.345;
+constexpr double kOutlier = 6.0;     // scatters from the curve beyond which a point is left out
+constexpr double kBlockSeconds = 0.25;
+constexpr double kMaxSpeedShare = 0.95;  // of the speed of sound
+
+// The parameters as the solver sees them: the speed through a logistic so it
+// stays between 0 and 0.95 c, the distance through its logarithm.
+struct Packed {
+  static Eigen::VectorXd Pack(const DopplerParameters& p, double c, bool drift) {
+    Eigen::VectorXd x(drift ? 5 : 4);
+    const double share = std::clamp(p.v / (kMaxSpeedShare * c), 1e-6, 1 - 1e-6);
+    x << std::log(share / (1 - share)), std::log(std::max(p.d, 1e-3)), p.t0, p.f0;
+    if (drift) x(4) = p.drift;
+    return x;
+  }
+  static DopplerParameters Unpack(const Eigen::VectorXd& x, double c) {
+    DopplerParameters p;
+    p.v = kMaxSpeedShare * c / (1 + std::exp(-x(0)));
+    p.d = std::exp(x(1));
+    p.t0 = x(2);
+    p.f0 = x(3);
+    p.drift = x.size() > 4 ? x(4) : 0.0;
+    return p;
+  }
+};
+
+double Model(const DopplerParameters& p, const TrackedPoint& point, double c) {
+  return point.harmonic * DopplerHeardHz(p.f0, point.time_s, p.v, p.d, p.t0, c, p.drift);
+}
+
+// Weighted residuals of the used points for Eigen's Levenberg-Marquardt.
+struct Residuals {
+  using Scalar = double;
+  enum { InputsAtCompileTime = Eigen::Dynamic, ValuesAtCompileTime = Eigen::Dynamic };
+  using InputType = Eigen::VectorXd;
+  using ValueType = Eigen::VectorXd;
+  using JacobianType = Eigen::MatrixXd;
+
+  const std::vector<TrackedPoint>& points;
+  const std::vector<double>& scale;  // sqrt(weight) / scatter of each point
+  double c;
+  int n_inputs;
+
+  int inputs() const { return n_inputs; }
+  int values() const { return static_cast<int>(points.size()); }
+  int operator()(const Eigen::VectorXd& x, Eigen::VectorXd& out) const {
+    const DopplerParameters p = Packed::Unpack(x, c);
+    for (size_t i = 0; i < points.size(); ++i)
+      out(static_cast<Eigen::Index>(i)) = scale[i] * (points[i].frequency_hz - Model(p, points[i], c));
+    return 0;
+  }
+  int df(const Eigen::VectorXd& x, Eigen::MatrixXd& jacobian) const {
+    Eigen::VectorXd base(values()), moved(values());
+    (*this)(x, base);
+    for (Eigen::Index j = 0; j < x.size(); ++j) {
+      const double h = 1e-7 * std::max(1.0, std::fabs(x(j)));
+      Eigen::VectorXd step = x;
+      step(j) += h;
+      (*this)(step, moved);
+      jacobian.col(j) = (moved - base) / h;
+    }
+    return 0;
+  }
+};
+
+double Median(std::vector<double> values) {
+  if (values.empty()) return 0.0;
+  auto middle = values.begin() + values.size() / 2;
+  std::nth_element(values.begin(), middle, values.end());
+  return *middle;
+}
+
+// The 97.5 % point of Student's t with `dof` degrees of freedom (close enough
+// for intervals: exact at infinity, within 1 % from 5 on).
+double StudentT975(double dof) {
+  if (dof < 1) dof = 1;
+  return 1.959964 + 2.37227 / dof + 2.82 / (dof * dof) + 2.5 / (dof * dof * dof);
+}
+
+}  // namespace
+
+DopplerFitResult FitDoppler(std::vector<TrackedPoint>& points, double c,
+                            const DopplerParameters& start, bool with_drift) {
+  DopplerFitResult result;
+  Eigen::VectorXd x = Packed::Pack(start, c, with_drift);
+  const int n_params = static_cast<int>(x.size());
+  const size_t n = points.size();
+  std::map<int, double> scatter;  // Hz, per harmonic
+  for (const TrackedPoint& point : points) scatter[point.harmonic] = 0.002 * point.frequency_hz;
+  std::vector<double> weight(n, 1.0), scale(n, 1.0);
+  auto rescale = [&] {
+    for (size_t i = 0; i < n; ++i) scale[i] = std::sqrt(weight[i]) / scatter[points[i].harmonic];
+  };
+  for (int round = 0; round < 4; ++round) {
+    rescale();
+    Residuals residuals{points, scale, c, n_params};
+    Eigen::LevenbergMarquardt<Residuals> solver(residuals);
+    solver.parameters.maxfev = 400;
+    solver.parameters.xtol = 1e-12;
+    solver.parameters.ftol = 1e-12;
+    const auto status = solver.minimize(x);
+    result.converged = status != Eigen::LevenbergMarquardtSpace::ImproperInputParameters;
+    // Each harmonic's scatter from its own residuals, then the weights.
+    const DopplerParameters p = Packed::Unpack(x, c);
+    std::map<int, std::vector<double>> by_harmonic;
+    std::vector<double> error(n);
+    for (size_t i = 0; i < n; ++i) {
+      error[i] = points[i].frequency_hz - Model(p, points[i], c);
+      by_harmonic[points[i].harmonic].push_back(std::fabs(error[i]));
+    }
+    for (auto& [k, errors] : by_harmonic)
+      scatter[k] = std::max(1.4826 * Median(errors), 1e-4 * k * p.f0 * 0.01);
+    for (size_t i = 0; i < n; ++i) {
+      const double z = std::fabs(error[i]) / scatter[points[i].harmonic];
+      weight[i] = z > kOutlier ? 0.0 : z > kHuber ? kHuber / z : 1.0;
+      points[i].used = weight[i] > 0;
+    }
+  }
+  rescale();
+  result.p = Packed::Unpack(x, c);
+  result.with_drift = with_drift;
+
+  // The Jacobian of the weighted residuals and the sums the intervals need.
+  Residuals residuals{points, scale, c, n_params};
+  Eigen::VectorXd r(n);
+  Eigen::MatrixXd jacobian(n, n_params);
+  residuals(x, r);
+  residuals.df(x, jacobian);
+  result.used = static_cast<int>(std::count_if(points.begin(), points.end(),
+                                               [](const TrackedPoint& p) { return p.used; }));
+  result.weighted_rss = r.squaredNorm();
+  double relative = 0.0;
+  std::map<int, std::vector<double>> flat;
+  for (size_t i = 0; i < n; ++i) {
+    if (!points[i].used) continue;
+    relative += std::pow((points[i].frequency_hz - Model(result.p, points[i], c)) /
+                             points[i].frequency_hz, 2);
+    flat[points[i].harmonic].push_back(points[i].frequency_hz);
+  }
+  result.relative_scatter = result.used > 0 ? std::sqrt(relative / result.used) : 0.0;
+  for (size_t i = 0; i < n; ++i) {
+    if (!points[i].used) continue;
+    const double level = Median(flat[points[i].harmonic]);
+    result.flat_rss += std::pow(scale[i] * (points[i].frequency_hz - level), 2);
+  }
+
+  // Errors are shared within a block of time (overlapping frames, the
+  // engine's wander, all harmonics at once): the scatter of the blocks' sums
+  // gives the covariance (a sandwich over blocks), never below the
+  // covariance of independent points.
+  const Eigen::MatrixXd bread = (jacobian.transpose() * jacobian).inverse();
+  std::map<long, Eigen::VectorXd> blocks;
+  for (size_t i = 0; i < n; ++i) {
+    if (!points[i].used) continue;
+    const long block = static_cast<long>(std::floor(points[i].time_s / kBlockSeconds));
+    auto [at, fresh] = blocks.try_emplace(block, Eigen::VectorXd::Zero(n_params));
+    at->second += jacobian.row(static_cast<Eigen::Index>(i)).transpose() * r(static_cast<Eigen::Index>(i));
+  }
+  Eigen::MatrixXd meat = Eigen::MatrixXd::Zero(n_params, n_params);
+  for (const auto& [block, sum] : blocks) meat += sum * sum.transpose();
+  const double groups = static_cast<double>(blocks.size());
+  const double dof = std::max(1.0, double(result.used - n_params));
+  Eigen::MatrixXd covariance = bread * meat * bread * (groups / std::max(1.0, groups - 1)) *
+                               (double(result.used - 1) / dof);
+  const Eigen::MatrixXd independent = bread * (result.weighted_rss / dof);
+  const double t = StudentT975(groups - 1);
+  auto interval = [&](int j) {
+    const double sigma = std::sqrt(std::max(covariance(j, j), independent(j, j)));
+    Eigen::VectorXd low = x, high = x;
+    low(j) -= t * sigma;
+    high(j) += t * sigma;
+    return std::pair{Packed::Unpack(low, c), Packed::Unpack(high, c)};
+  };
+  {
+    auto [low, high] = interval(0);
+    result.v = {result.p.v, low.v, high.v};
+  }
+  {
+    auto [low, high] = interval(1);
+    result.d = {result.p.d, low.d, high.d};
+  }
+  {
+    auto [low, high] = interval(2);
+    result.t0 = {result.p.t0, low.t0, high.t0};
+  }
+  {
+    auto [low, high] = interval(3);
+    result.f0 = {result.p.f0, low.f0, high.f0};
+  }
+  return result;
+}
+
+}  // namespace sonavel

@@ -1,0 +1,325 @@
+#include "measure/flyby_measurement.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cmath>
+#include <memory>
+#include <numeric>
+#include <optional>
+
+#include "measure/doppler_fit.h"
+#include "measure/measuring_spectrogram.h"
+#include "measure/pass_search.h"
+#include "measure/tone_tracker.h"
+
+namespace sonavel {
+namespace {
+
+constexpr double kMinScore = 12.0;      // dB over harmonics: the search's evidence of a pass
+constexpr double kLineDb = 6.0;         // a line stands this far above the local median
+constexpr int kMaxHarmonics = 16;
+constexpr int kMostPasses = 4;
+constexpr size_t kKeptFrameBytes = size_t{96} << 20;  // frames kept from the search for tracking
+constexpr double kTrackMargin = 12.0;   // seconds tracked beyond the search's windows
+constexpr int kMinPoints = 30;
+// The fit must explain the tones far better than steady ones.
+constexpr double kMinImprovement = 20.0;
+constexpr double kMaxRelativeInterval = 0.5;  // refused beyond a 95 % interval of +-25 %
+constexpr double kPlateauShare = 0.15;  // of the step still to come where the recording starts
+constexpr double kLargeScatter = 0.004;  // relative: warned of
+constexpr double kWildScatter = 0.012;   // relative: no curve of a pass
+// Beyond these no model aircraft is heard passing: a fit out there has
+// followed something else.
+constexpr double kMaxDistance = 250.0;   // m
+constexpr double kMaxSpeedShare = 0.6;   // of the speed of sound
+constexpr double kStrongDrift = 0.03;
+constexpr double kDriftGain = 0.85;  // scatter left with the drift fitted, at most    // of the engine speed over the tracked time
+
+constexpr size_t kFitPoints = 2500;
+
+// Every n-th point, so that at most about `most` remain.
+std::vector<TrackedPoint> Thinned(const std::vector<TrackedPoint>& points, size_t most) {
+  const size_t step = std::max<size_t>(1, (points.size() + most - 1) / most);
+  std::vector<TrackedPoint> thin;
+  for (size_t i = 0; i < points.size(); i += step) thin.push_back(points[i]);
+  return thin;
+}
+
+class Progress {
+ public:
+  explicit Progress(const MeasureProgress& report) : report_(report) {}
+  bool operator()(double done) { return !report_ || report_(std::clamp(done, 0.0, 1.0)); }
+
+ private:
+  const MeasureProgress& report_;
+};
+
+// The share of the pass's change in frequency still ahead of (approach) or
+// behind (recede) time t, by the fitted curve.
+double RemainingShare(const DopplerParameters& p, double c, double t, bool approach) {
+  const double high = 1.0 / (1.0 - p.v / c), low = 1.0 / (1.0 + p.v / c);
+  const double now = DopplerHeardHz(1.0, t, p.v, p.d, p.t0, c);
+  return approach ? (high - now) / (high - low) : (now - low) / (high - low);
+}
+
+struct PassWork {
+  MeasuringTransform& transform;
+  const MeasureSettings& settings;
+  double c;
+  const FrameSpan* whole;  // every frame, when the recording is short enough to keep them
+};
+
+// Tracks and fits one candidate; false when it is no pass after all.
+bool MeasurePass(PassWork& work, const PassCandidate& candidate, double fmin, double fmax,
+                 FlyByPass& pass) {
+  MeasuringTransform& transform = work.transform;
+  const double hop = transform.Hop();
+  const double plateau = std::max(1.0, candidate.guard_s);
+  const double from = candidate.closest_s - candidate.guard_s - plateau - kTrackMargin;
+  const double to = candidate.closest_s + candidate.guard_s + plateau + kTrackMargin;
+  const int64_t first = std::clamp<int64_t>(static_cast<int64_t>(from / hop), 0,
+                                            transform.FrameCount() - 1);
+  const int64_t last = std::clamp<int64_t>(static_cast<int64_t>(to / hop), 0,
+                                           transform.FrameCount() - 1);
+  std::optional<FrameSpan> own;
+  if (work.whole == nullptr) {
+    own.emplace(transform, first, last - first + 1);
+    own->ComputeMissing();
+  }
+  const FrameSpan& span = work.whole != nullptr ? *work.whole : *own;
+
+  auto frame_at = [&](double t) {
+    return std::clamp<int64_t>(std::llround((t - transform.FrameTime(0)) / hop), first, last);
+  };
+  const int64_t approach_seed = frame_at(candidate.closest_s - candidate.guard_s - plateau / 2);
+  const int64_t recede_seed = frame_at(candidate.closest_s + candidate.guard_s + plateau / 2);
+
+  // The harmonics that stand out on both sides of the pass.
+  std::vector<int> harmonics;
+  for (int k = 1; k <= kMaxHarmonics; ++k) {
+    if (k * candidate.approach_hz * 1.02 > fmax || k * candidate.recede_hz * 0.98 < fmin) break;
+    Peak a, r;
+    if (FindPeak(span, approach_seed, k * candidate.approach_hz, 0.015 * k * candidate.approach_hz,
+                 kLineDb, a) &&
+        FindPeak(span, recede_seed, k * candidate.recede_hz, 0.015 * k * candidate.recede_hz,
+                 kLineDb, r))
+      harmonics.push_back(k);
+  }
+  if (harmonics.empty()) return false;
+  // A series found on a sub-multiple of its fundamental is renumbered.
+  const int common = std::accumulate(harmonics.begin(), harmonics.end(), 0,
+                                     [](int a, int b) { return std::gcd(a, b); });
+
+  // First by following each line from both plateaus, near the pass only (other
+  // sounds may cross the line further away), then along the fitted curve.
+  std::vector<TrackedPoint> points;
+  const int64_t follow_from = frame_at(candidate.closest_s - candidate.guard_s - plateau - 1.0);
+  const int64_t follow_to = frame_at(candidate.closest_s + candidate.guard_s + plateau + 1.0) + 1;
+  for (int k : harmonics) {
+    std::vector<TrackedPoint> line;
+    for (int direction : {-1, 1}) {
+      const int64_t stop = direction < 0 ? follow_from - 1 : follow_to;
+      FollowLine(span, k / common, approach_seed, k * candidate.approach_hz, direction, stop,
+                 kLineDb, line);
+      FollowLine(span, k / common, recede_seed, k * candidate.recede_hz, direction, stop,
+                 kLineDb, line);
+    }
+    // One point a frame: where the followers disagree, neither.
+    std::sort(line.begin(), line.end(), [](const TrackedPoint& a, const TrackedPoint& b) {
+      return a.time_s < b.time_s;
+    });
+    for (size_t i = 0; i < line.size();) {
+      size_t j = i;
+      bool agree = true;
+      while (j < line.size() && line[j].time_s == line[i].time_s) {
+        agree &= std::fabs(line[j].frequency_hz - line[i].frequency_hz) < 2 * transform.BinHz();
+        ++j;
+      }
+      if (agree) points.push_back(line[i]);
+      i = j;
+    }
+  }
+  if (static_cast<int>(points.size()) < kMinPoints) return false;
+
+  const double c = work.c;
+  const double f_approach = candidate.approach_hz * common, f_recede = candidate.recede_hz * common;
+  DopplerParameters start;
+  start.v = c * (f_approach - f_recede) / (f_approach + f_recede);
+  start.f0 = 2 * f_approach * f_recede / (f_approach + f_recede);
+  start.t0 = candidate.closest_s;
+  start.d = std::max(1.0, start.v * candidate.guard_s);
+  // The search for the curve runs on a thinned set of points; the last fit,
+  // which gives the intervals, on all of them. Each time the engine's drift
+  // is kept when it explains the tones significantly better.
+  auto fit_thinned = [&](const std::vector<TrackedPoint>& all, const DopplerParameters& from) {
+    std::vector<TrackedPoint> steady = Thinned(all, kFitPoints), drifting = steady;
+    const DopplerFitResult plain = FitDoppler(steady, c, from, false);
+    const DopplerFitResult drift = FitDoppler(drifting, c, plain.p, true);
+    // Each fit weighs by its own scatter, so the two are compared by their
+    // scatter about the curve: the drift must take a good share of it away.
+    const bool better = drift.used >= kMinPoints &&
+                        drift.relative_scatter < kDriftGain * plain.relative_scatter;
+    return better ? drift : plain;
+  };
+  DopplerFitResult fit = fit_thinned(points, start);
+  // Again along the fitted curve, which also finds the fast sweep near the
+  // closest approach that the followers may have lost.
+  for (int round = 0; round < 2; ++round) {
+    std::vector<TrackedPoint> along;
+    for (int k : harmonics) {
+      const int harmonic = k / common;
+      TrackAlong(span, harmonic, [&](double t) {
+        return harmonic * DopplerHeardHz(fit.p.f0, t, fit.p.v, fit.p.d, fit.p.t0, c, fit.p.drift);
+      }, 0.006, kLineDb, along);
+    }
+    if (static_cast<int>(along.size()) < kMinPoints) break;
+    points = along;
+    fit = fit_thinned(points, fit.p);
+  }
+  fit = FitDoppler(points, c, fit.p, fit.with_drift);
+
+  if (std::getenv("SONAVEL_MEASURE_DEBUG"))
+    std::fprintf(stderr, "  fit v=%.2f [%.2f %.2f] d=%.1f t0=%.2f used=%d flat=%.1f rss=%.1f scatter=%.5f drift=%d\n",
+                 fit.v.value * 3.6, fit.v.low * 3.6, fit.v.high * 3.6, fit.d.value, fit.t0.value, fit.used, fit.flat_rss,
+                 fit.weighted_rss, fit.relative_scatter, fit.with_drift);
+  if (fit.used < kMinPoints || fit.flat_rss < kMinImprovement * fit.weighted_rss) return false;
+  if (fit.relative_scatter > kWildScatter || fit.d.value > kMaxDistance ||
+      fit.v.value > kMaxSpeedShare * c)
+    return false;
+  if (!(fit.v.low > 0) || (fit.v.high - fit.v.low) > kMaxRelativeInterval * fit.v.value)
+    return false;
+  double first_used = 1e300, last_used = -1e300;
+  for (const TrackedPoint& p : points)
+    if (p.used) {
+      first_used = std::min(first_used, p.time_s);
+      last_used = std::max(last_used, p.time_s);
+    }
+  const bool approach = RemainingShare(fit.p, c, first_used, true) < kPlateauShare;
+  const bool recede = RemainingShare(fit.p, c, last_used, false) < kPlateauShare;
+  // A tone that only glides one way is no pass: neither plateau is there.
+  if (!approach && !recede) return false;
+
+  pass.speed_ms = fit.v;
+  pass.distance_m = fit.d;
+  pass.time_s = fit.t0;
+  pass.f0_hz = fit.f0;
+  pass.drift_per_s = fit.with_drift ? fit.p.drift : 0.0;
+  pass.sound_speed_ms = c;
+  for (int k : harmonics) pass.harmonics.push_back(k / common);
+  pass.points = points;
+  if (!approach) pass.warnings.push_back(PassWarning::NoApproachPlateau);
+  if (!recede) pass.warnings.push_back(PassWarning::NoRecedePlateau);
+  if (fit.relative_scatter > kLargeScatter) pass.warnings.push_back(PassWarning::LargeResiduals);
+  if (fit.with_drift && std::fabs(fit.p.drift) * (last_used - first_used) > kStrongDrift)
+    pass.warnings.push_back(PassWarning::StrongDrift);
+  return true;
+}
+
+}  // namespace
+
+Measurement MeasureFlyBys(const RecordingSamples& recording, const MeasureSettings& settings,
+                          const MeasureProgress& report) {
+  Measurement result;
+  Progress progress(report);
+  const int32_t rate = recording.SampleRate();
+  if (rate <= 0 || recording.Seconds() < 1.0) {
+    result.refusal = Refusal::TooShort;
+    return result;
+  }
+  const double fmin = settings.fmin_hz > 0 ? settings.fmin_hz : 30.0;
+  const double fmax = settings.fmax_hz > 0 ? std::min(settings.fmax_hz, 0.49 * rate)
+                                           : std::min(0.45 * rate, 16000.0);
+  if (fmax <= fmin * 1.5) {
+    result.refusal = Refusal::TooShort;
+    return result;
+  }
+  const auto started = std::chrono::steady_clock::now();
+  MeasuringTransform transform(recording, fmin, fmax);
+  const int bins = transform.BinCount();
+  const int64_t frames = transform.FrameCount();
+  constexpr int kFramesPerStep = 4;
+  HarmonicEvidence evidence(fmin, fmax, transform.BinFrequency(0), transform.BinHz(), bins,
+                            kFramesPerStep, kFramesPerStep * transform.Hop(),
+                            transform.FrameTime(0) - transform.Hop() / 2);
+  // Short recordings keep their frames for tracking instead of transforming twice.
+  const bool keep = static_cast<size_t>(frames) * bins * 2 * sizeof(float) <= kKeptFrameBytes;
+  std::optional<FrameSpan> whole;
+  if (keep) whole.emplace(transform, 0, frames);
+  std::vector<float> level(bins), white(bins);
+  // The picture: frames pooled so that it stays a few thousand rows.
+  const int64_t pool = std::max<int64_t>(1, (frames + 2999) / 3000);
+  MeasuringSpectrogram& picture = result.spectrogram;
+  if (settings.keep_spectrogram) {
+    picture.frames = static_cast<int>((frames + pool - 1) / pool);
+    picture.bins = bins;
+    picture.first_time_s = transform.FrameTime(0) + (pool - 1) * transform.Hop() / 2;
+    picture.frame_step_s = pool * transform.Hop();
+    picture.first_hz = transform.BinFrequency(0);
+    picture.bin_step_hz = transform.BinHz();
+    picture.level_db.assign(static_cast<size_t>(picture.frames) * bins, 0.0f);
+  }
+  for (int64_t f = 0; f < frames; ++f) {
+    if (whole) {
+      whole->Compute(f);
+      white.assign(whole->Whitened(f), whole->Whitened(f) + bins);
+    } else {
+      transform.Frame(f, level.data(), white.data());
+    }
+    evidence.AddFrame(white.data());
+    if (settings.keep_spectrogram) {
+      float* row = &picture.level_db[static_cast<size_t>(f / pool) * bins];
+      for (int b = 0; b < bins; ++b) row[b] = std::max(row[b], white[b]);
+    }
+    if (f % 256 == 0 && !progress(0.8 * double(f) / double(frames))) {
+      result.refusal = Refusal::Cancelled;
+      return result;
+    }
+  }
+  const auto searched = std::chrono::steady_clock::now();
+  const std::vector<PassCandidate> candidates = evidence.Search(kMinScore, kMostPasses);
+  if (std::getenv("SONAVEL_MEASURE_DEBUG"))
+    std::fprintf(stderr, "spectrogram %.1f ms, search %.1f ms\n",
+                 std::chrono::duration<double, std::milli>(searched - started).count(),
+                 std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - searched).count());
+  PassWork work{transform, settings, SoundSpeedMs(settings.temperature_c),
+                whole ? &*whole : nullptr};
+  for (size_t i = 0; i < candidates.size(); ++i) {
+    if (!progress(0.8 + 0.2 * double(i) / double(candidates.size()))) {
+      result.refusal = Refusal::Cancelled;
+      result.passes.clear();
+      return result;
+    }
+    // A second view of a pass already measured (another series of its tones).
+    const bool seen = std::any_of(result.passes.begin(), result.passes.end(), [&](const FlyByPass& p) {
+      const double change = 3 * p.distance_m.value / p.speed_ms.value + 1.0;
+      return std::fabs(candidates[i].closest_s - p.time_s.value) < change;
+    });
+    if (seen) continue;
+    FlyByPass pass;
+    const auto begun = std::chrono::steady_clock::now();
+    const bool ok = MeasurePass(work, candidates[i], fmin, fmax, pass);
+    if (std::getenv("SONAVEL_MEASURE_DEBUG"))
+      std::fprintf(stderr, "pass %.1f ms\n", std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - begun).count());
+    if (std::getenv("SONAVEL_MEASURE_DEBUG"))
+      std::fprintf(stderr, "candidate t=%.2f guard=%.2f fa=%.1f fr=%.1f score=%.1f -> %s %.2f\n",
+                   candidates[i].closest_s, candidates[i].guard_s, candidates[i].approach_hz,
+                   candidates[i].recede_hz, candidates[i].score, ok ? "pass" : "no",
+                   ok ? pass.speed_ms.value * 3.6 : 0.0);
+    if (ok) result.passes.push_back(pass);
+  }
+  // Two candidates of one pass (a harmonic series seen twice) give one result.
+  std::sort(result.passes.begin(), result.passes.end(),
+            [](const FlyByPass& a, const FlyByPass& b) { return a.time_s.value < b.time_s.value; });
+  result.passes.erase(std::unique(result.passes.begin(), result.passes.end(),
+                                  [](const FlyByPass& a, const FlyByPass& b) {
+                                    return std::fabs(a.time_s.value - b.time_s.value) < 1.0;
+                                  }),
+                      result.passes.end());
+  if (result.passes.empty()) result.refusal = Refusal::NoFlyBy;
+  progress(1.0);
+  return result;
+}
+
+}  // namespace sonavel

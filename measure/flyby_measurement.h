@@ -1,0 +1,105 @@
+#pragma once
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "state/recording_samples.h"
+
+namespace sonavel {
+
+// What the automatic measurement needs besides the recording.
+struct MeasureSettings {
+  double temperature_c = 15.0;  // sets the speed of sound, as for the speed label
+  double fmin_hz = 0.0;         // lowest tone to look at; 0: 30 Hz
+  double fmax_hz = 0.0;         // highest; 0: 0.45 of the rate, at most 16 kHz
+  bool keep_spectrogram = false;  // fill Measurement::spectrogram, for pictures of the work
+};
+
+// The measuring spectrogram as a picture: the level of each bin above the
+// local median along frequency, in dB (0 and up), frames in time order.
+// Long recordings are pooled (maximum) to at most a few thousand frames.
+struct MeasuringSpectrogram {
+  int frames = 0;
+  int bins = 0;
+  double first_time_s = 0.0;  // the middle of frame 0
+  double frame_step_s = 0.0;
+  double first_hz = 0.0;      // bin 0
+  double bin_step_hz = 0.0;
+  std::vector<float> level_db;  // frames x bins, frame by frame
+};
+
+// A value with its 95 % interval.
+struct Estimate {
+  double value = 0.0;
+  double low = 0.0;
+  double high = 0.0;
+};
+
+// What may make a measurement less sure than its interval says.
+enum class PassWarning {
+  NoApproachPlateau,  // the recording starts while the tone is already falling
+  NoRecedePlateau,    // it ends before the tone has settled after the pass
+  LargeResiduals,     // the tracked tones scatter far more about the curve than expected
+  StrongDrift,        // the engine speed changed strongly during the pass
+};
+
+// Why there is no measurement.
+enum class Refusal {
+  None,
+  NoFlyBy,    // no tone falls as a passing source's does
+  TooShort,   // too little sound to measure
+  Cancelled,  // the caller asked to stop
+};
+
+// A point of a harmonic's track: the frequency of its peak in one frame.
+struct TrackedPoint {
+  double time_s = 0.0;
+  double frequency_hz = 0.0;
+  int harmonic = 0;
+  bool used = false;  // weighed in the fit (false: left out as an outlier)
+};
+
+// One pass of a source along a straight line at constant speed, fitted to
+// the tracked harmonics of its tone.
+struct FlyByPass {
+  Estimate speed_ms;     // speed along the line, m/s
+  Estimate distance_m;   // closest distance to the microphone
+  Estimate time_s;       // time of closest approach (emission), from the recording's start
+  Estimate f0_hz;        // the fundamental as the source emits it at closest approach
+  double drift_per_s = 0.0;  // relative change of the engine speed per second (0: none fitted)
+  double sound_speed_ms = 0.0;
+  std::vector<int> harmonics;  // the multiples of f0 that were tracked
+  std::vector<TrackedPoint> points;
+  std::vector<PassWarning> warnings;
+
+  // The fitted curve: the frequency of harmonic k heard at time t.
+  double HeardHz(int harmonic, double t) const;
+};
+
+struct Measurement {
+  std::vector<FlyByPass> passes;  // in time order; empty when refused
+  Refusal refusal = Refusal::None;
+  MeasuringSpectrogram spectrogram;  // only with MeasureSettings::keep_spectrogram
+};
+
+// Told how far the work has come (0 to 1); answering false stops it.
+using MeasureProgress = std::function<bool(double done)>;
+
+// Finds the fly-bys in the whole recording (its first channel, or the mean
+// of both) and measures each, or says why it cannot.
+Measurement MeasureFlyBys(const RecordingSamples& recording, const MeasureSettings& settings,
+                          const MeasureProgress& progress = {});
+
+// The frequency heard at time t of a tone `f_emit` (at closest approach)
+// from a source passing at speed v (m/s) and closest distance d (m), closest
+// at emission time t0, in air of sound speed c, its engine speed drifting by
+// `drift` per second: f_emit (1 + drift (tau - t0)) / (1 + v cos(theta) / c)
+// at the emission time tau whose sound arrives at t.
+double DopplerHeardHz(double f_emit, double t, double v, double d, double t0, double c,
+                      double drift = 0.0);
+
+// The speed of sound in m/s at `celsius`, as the speed label reckons it.
+double SoundSpeedMs(double celsius);
+
+}  // namespace sonavel

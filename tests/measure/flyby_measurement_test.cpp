@@ -1,0 +1,149 @@
+// The automatic measurement against simulated passes: the truth is known.
+#include "measure/flyby_measurement.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <functional>
+#include <random>
+
+#include "tools/flyby_simulator.h"
+
+namespace sonavel {
+namespace {
+
+RecordingSamples Recording(const flyby::FlybyOptions& o) {
+  const auto channels = flyby::Simulate(o);
+  RecordingSamples r;
+  r.Reset(o.channels, o.rate, RecordingSamples::Precision::Float);
+  std::vector<float> frames;
+  for (size_t n = 0; n < channels[0].size(); ++n)
+    for (const auto& channel : channels) frames.push_back(static_cast<float>(channel[n]));
+  r.AppendFloat(frames.data(), static_cast<int64_t>(channels[0].size()));
+  return r;
+}
+
+TEST(FlyByMeasurementTest, MeasuresASimulatedPass) {
+  struct Case {
+    double kmh, distance, celsius, seconds, rpm;
+    int rate;
+  };
+  const Case cases[] = {
+      {150, 20, 15, 8, 9000, 22050},  {60, 10, 25, 10, 6000, 48000},
+      {300, 30, 0, 8, 12000, 44100},  {100, 60, 30, 12, 9000, 22050},
+  };
+  for (const Case& c : cases) {
+    flyby::FlybyOptions o;
+    o.speed_kmh = c.kmh;
+    o.distance_m = c.distance;
+    o.temperature_c = c.celsius;
+    o.seconds = c.seconds;
+    o.rpm = c.rpm;
+    o.rate = c.rate;
+    SCOPED_TRACE(testing::Message() << c.kmh << " km/h at " << c.distance << " m");
+    MeasureSettings settings;
+    settings.temperature_c = c.celsius;
+    const Measurement m = MeasureFlyBys(Recording(o), settings);
+    ASSERT_EQ(m.passes.size(), 1u) << int(m.refusal);
+    const FlyByPass& p = m.passes[0];
+    const double v = c.kmh / 3.6;
+    std::printf("v %.3f [%.3f %.3f] truth %.3f  d %.2f [%.2f %.2f]  t0 %.3f  f0 %.2f  points %zu harmonics %zu warnings %zu\n",
+                p.speed_ms.value, p.speed_ms.low, p.speed_ms.high, v, p.distance_m.value,
+                p.distance_m.low, p.distance_m.high, p.time_s.value, p.f0_hz.value,
+                p.points.size(), p.harmonics.size(), p.warnings.size());
+    EXPECT_NEAR(p.speed_ms.value, v, 0.01 * v);
+    EXPECT_LE(p.speed_ms.low, v);
+    EXPECT_GE(p.speed_ms.high, v);
+  }
+}
+
+// A recording of `seconds` at `rate` from a function of time.
+template <typename Signal>
+RecordingSamples Made(double seconds, int rate, Signal signal) {
+  RecordingSamples r;
+  r.Reset(1, rate, RecordingSamples::Precision::Float);
+  std::vector<float> samples(static_cast<size_t>(seconds * rate));
+  for (size_t n = 0; n < samples.size(); ++n)
+    samples[n] = static_cast<float>(signal(double(n) / rate, n));
+  r.AppendFloat(samples.data(), static_cast<int64_t>(samples.size()));
+  return r;
+}
+
+TEST(FlyByMeasurementTest, RefusesRecordingsWithoutAFlyBy) {
+  std::mt19937 random(7);
+  std::normal_distribution<double> gauss(0.0, 1.0);
+  const double two_pi = 2 * M_PI;
+  struct Case {
+    const char* name;
+    std::function<double(double, size_t)> signal;
+  };
+  double phase = 0.0;
+  const Case cases[] = {
+      {"noise", [&](double, size_t) { return 0.1 * gauss(random); }},
+      {"steady harmonic tones",
+       [&](double t, size_t) {
+         double s = 0.05 * gauss(random);
+         for (int k = 1; k <= 8; ++k) s += 0.1 / k * std::sin(two_pi * 220 * k * t + k);
+         return s;
+       }},
+      {"a tone gliding down one way",
+       [&](double, size_t n) {
+         const double t = double(n) / 22050;
+         const double f = 900 * (1 - 0.025 * t);  // 25 % over ten seconds
+         phase += two_pi * f / 22050;
+         double s = 0.05 * gauss(random);
+         for (int k = 1; k <= 5; ++k) s += 0.1 / k * std::sin(k * phase);
+         return s;
+       }},
+      {"tyre roar: noise swelling and fading",
+       [&](double t, size_t) {
+         const double swell = std::exp(-std::pow((t - 5) / 1.5, 2));
+         return (0.02 + 0.3 * swell) * gauss(random);
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    phase = 0.0;
+    const Measurement m = MeasureFlyBys(Made(10, 22050, c.signal), MeasureSettings{});
+    EXPECT_TRUE(m.passes.empty()) << m.passes[0].speed_ms.value * 3.6 << " km/h";
+    EXPECT_EQ(m.refusal, Refusal::NoFlyBy);
+  }
+  EXPECT_EQ(MeasureFlyBys(Made(0.5, 22050, [](double, size_t) { return 0.0; }), {}).refusal,
+            Refusal::TooShort);
+}
+
+TEST(FlyByMeasurementTest, MeasuresTwoPassesInOneRecording) {
+  flyby::FlybyOptions first, second;
+  first.seconds = second.seconds = 16;
+  first.pass_time_s = 4;
+  second.pass_time_s = 12;
+  first.speed_kmh = 120;
+  second.speed_kmh = 200;
+  second.seed = 2;
+  second.background = first.background = 0.005;
+  const auto a = flyby::Simulate(first), b = flyby::Simulate(second);
+  RecordingSamples r;
+  r.Reset(1, first.rate, RecordingSamples::Precision::Float);
+  std::vector<float> mix(a[0].size());
+  for (size_t n = 0; n < mix.size(); ++n) mix[n] = static_cast<float>(0.5 * (a[0][n] + b[0][n]));
+  r.AppendFloat(mix.data(), static_cast<int64_t>(mix.size()));
+  MeasureSettings settings;
+  const Measurement m = MeasureFlyBys(r, settings);
+  ASSERT_EQ(m.passes.size(), 2u);
+  EXPECT_NEAR(m.passes[0].speed_ms.value * 3.6, 120, 1.2);
+  EXPECT_NEAR(m.passes[1].speed_ms.value * 3.6, 200, 2.0);
+  EXPECT_NEAR(m.passes[0].time_s.value, 4, 0.1);
+  EXPECT_NEAR(m.passes[1].time_s.value, 12, 0.1);
+}
+
+TEST(FlyByMeasurementTest, StopsWhenAskedTo) {
+  flyby::FlybyOptions o;
+  int calls = 0;
+  const Measurement m = MeasureFlyBys(Recording(o), {}, [&](double) { return ++calls < 3; });
+  EXPECT_EQ(m.refusal, Refusal::Cancelled);
+  EXPECT_TRUE(m.passes.empty());
+  EXPECT_EQ(calls, 3);
+}
+
+}  // namespace
+}  // namespace sonavel
