@@ -92,7 +92,8 @@ Trial MakeTrial(int index, std::mt19937& random) {
     case Kind::Reflection:
       o.reflection = 0.5 + 0.3 * unit(random);
       o.mic_height_m = 1 + unit(random);
-      o.source_height_m = 3 + 20 * unit(random);
+      // The flight line passes above the ground, at most as high as it is far.
+      o.source_height_m = std::min(3 + 20 * unit(random), 0.8 * o.distance_m + o.mic_height_m);
       break;
     case Kind::BackgroundTones:
       o.background_tones = {{60 + 400 * unit(random), 0.5}, {500 + 3000 * unit(random), 0.3}};
@@ -195,6 +196,9 @@ int main(int argc, char** argv) {
         std::mt19937 own(static_cast<uint32_t>(i));
         const Measurement m = MeasureFlyBys(NoFlyBy(i - passes, own), MeasureSettings{});
         false_speeds[i - passes] = static_cast<int>(m.passes.size());
+        if (std::getenv("SONAVEL_ACCURACY_LIST") && !m.passes.empty())
+          std::fprintf(stderr, "%3d without a fly-by (kind %d): %.1f km/h\n", i, (i - passes) % 3,
+                       m.passes[0].speed_ms.value * 3.6);
       }
     }
   };

@@ -29,7 +29,10 @@ constexpr double kMinImprovement = 20.0;
 constexpr double kMaxRelativeInterval = 0.5;  // refused beyond a 95 % interval of +-25 %
 constexpr double kPlateauShare = 0.15;  // of the step still to come where the recording starts
 constexpr double kLargeScatter = 0.004;  // relative: warned of
-constexpr double kWildScatter = 0.012;   // relative: no curve of a pass
+constexpr double kWildScatter = 0.008;   // relative: no curve of a pass
+constexpr double kMinDistance = 1.0;     // m: closer, the fit has run off
+constexpr int kMinPointsASide = 20;      // used points before and after the closest approach
+constexpr double kSearchAgreement = 0.03;  // the fitted curve where the search saw the tone
 // Beyond these no model aircraft is heard passing: a fit out there has
 // followed something else.
 constexpr double kMaxDistance = 250.0;   // m
@@ -186,7 +189,28 @@ bool MeasurePass(PassWork& work, const PassCandidate& candidate, double fmin, do
                  fit.weighted_rss, fit.relative_scatter, fit.with_drift);
   if (fit.used < kMinPoints || fit.flat_rss < kMinImprovement * fit.weighted_rss) return false;
   if (fit.relative_scatter > kWildScatter || fit.d.value > kMaxDistance ||
-      fit.v.value > kMaxSpeedShare * c)
+      fit.d.value < kMinDistance || fit.v.value > kMaxSpeedShare * c)
+    return false;
+  // Both sides of the pass, in more than one harmonic: a series that only
+  // one tone makes, or that only one side holds, may be two sounds joined.
+  int before = 0, after = 0;
+  std::vector<int> harmonics_used;
+  for (const TrackedPoint& p : points) {
+    if (!p.used) continue;
+    (p.time_s < fit.p.t0 ? before : after) += 1;
+    if (std::find(harmonics_used.begin(), harmonics_used.end(), p.harmonic) == harmonics_used.end())
+      harmonics_used.push_back(p.harmonic);
+  }
+  if (before < kMinPointsASide || after < kMinPointsASide || harmonics_used.size() < 2)
+    return false;
+  // The curve must pass where the search saw the tone on either side.
+  auto curve = [&](double t) {
+    return common * DopplerHeardHz(fit.p.f0, t, fit.p.v, fit.p.d, fit.p.t0, c, fit.p.drift);
+  };
+  const double seen_before = transform.FrameTime(approach_seed);
+  const double seen_after = transform.FrameTime(recede_seed);
+  if (std::fabs(curve(seen_before) / (common * candidate.approach_hz) - 1) > kSearchAgreement ||
+      std::fabs(curve(seen_after) / (common * candidate.recede_hz) - 1) > kSearchAgreement)
     return false;
   if (!(fit.v.low > 0) || (fit.v.high - fit.v.low) > kMaxRelativeInterval * fit.v.value)
     return false;
