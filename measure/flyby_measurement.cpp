@@ -20,6 +20,9 @@ namespace {
 constexpr double kMinScore = 12.0;      // dB over harmonics: the search's evidence of a pass
 constexpr double kLineDb = 6.0;         // a line stands this far above the local median
 constexpr int kMaxHarmonics = 16;
+// How far from the search's frequency a harmonic is looked for: within the
+// search's bin error, yet under half the spacing of the 16th harmonic.
+constexpr double kSeedWidth = 0.03;
 constexpr int kMostPasses = 4;
 constexpr size_t kKeptFrameBytes = size_t{96} << 20;  // frames kept from the search for tracking
 constexpr double kTrackMargin = 12.0;   // seconds tracked beyond the search's windows
@@ -32,7 +35,7 @@ constexpr double kLargeScatter = 0.004;  // relative: warned of
 constexpr double kWildScatter = 0.008;   // relative: no curve of a pass
 constexpr double kMinDistance = 1.0;     // m: closer, the fit has run off
 constexpr int kMinPointsASide = 20;      // used points before and after the closest approach
-constexpr double kSearchAgreement = 0.03;  // the fitted curve where the search saw the tone
+constexpr double kSearchAgreement = 0.04;  // the fitted curve where the search saw the tone
 // Beyond these no model aircraft is heard passing: a fit out there has
 // followed something else.
 constexpr double kMaxDistance = 250.0;   // m
@@ -99,16 +102,20 @@ bool MeasurePass(PassWork& work, const PassCandidate& candidate, double fmin, do
   const int64_t approach_seed = frame_at(candidate.closest_s - candidate.guard_s - plateau / 2);
   const int64_t recede_seed = frame_at(candidate.closest_s + candidate.guard_s + plateau / 2);
 
-  // The harmonics that stand out on both sides of the pass.
+  // The harmonics that stand out on both sides of the pass, with where each
+  // was seen: the search's frequencies are only as fine as its log bins.
   std::vector<int> harmonics;
+  std::vector<std::pair<double, double>> seeds;
   for (int k = 1; k <= kMaxHarmonics; ++k) {
     if (k * candidate.approach_hz * 1.02 > fmax || k * candidate.recede_hz * 0.98 < fmin) break;
     Peak a, r;
-    if (FindPeak(span, approach_seed, k * candidate.approach_hz, 0.015 * k * candidate.approach_hz,
+    if (FindPeak(span, approach_seed, k * candidate.approach_hz, kSeedWidth * k * candidate.approach_hz,
                  kLineDb, a) &&
-        FindPeak(span, recede_seed, k * candidate.recede_hz, 0.015 * k * candidate.recede_hz,
-                 kLineDb, r))
+        FindPeak(span, recede_seed, k * candidate.recede_hz, kSeedWidth * k * candidate.recede_hz,
+                 kLineDb, r)) {
       harmonics.push_back(k);
+      seeds.emplace_back(a.hz, r.hz);
+    }
   }
   if (harmonics.empty()) return false;
   // A series found on a sub-multiple of its fundamental is renumbered.
@@ -120,14 +127,13 @@ bool MeasurePass(PassWork& work, const PassCandidate& candidate, double fmin, do
   std::vector<TrackedPoint> points;
   const int64_t follow_from = frame_at(candidate.closest_s - candidate.guard_s - plateau - 1.0);
   const int64_t follow_to = frame_at(candidate.closest_s + candidate.guard_s + plateau + 1.0) + 1;
-  for (int k : harmonics) {
+  for (size_t h = 0; h < harmonics.size(); ++h) {
+    const int k = harmonics[h];
     std::vector<TrackedPoint> line;
     for (int direction : {-1, 1}) {
       const int64_t stop = direction < 0 ? follow_from - 1 : follow_to;
-      FollowLine(span, k / common, approach_seed, k * candidate.approach_hz, direction, stop,
-                 kLineDb, line);
-      FollowLine(span, k / common, recede_seed, k * candidate.recede_hz, direction, stop,
-                 kLineDb, line);
+      FollowLine(span, k / common, approach_seed, seeds[h].first, direction, stop, kLineDb, line);
+      FollowLine(span, k / common, recede_seed, seeds[h].second, direction, stop, kLineDb, line);
     }
     // One point a frame: where the followers disagree, neither.
     std::sort(line.begin(), line.end(), [](const TrackedPoint& a, const TrackedPoint& b) {
@@ -201,17 +207,31 @@ bool MeasurePass(PassWork& work, const PassCandidate& candidate, double fmin, do
     if (std::find(harmonics_used.begin(), harmonics_used.end(), p.harmonic) == harmonics_used.end())
       harmonics_used.push_back(p.harmonic);
   }
-  if (before < kMinPointsASide || after < kMinPointsASide || harmonics_used.size() < 2)
+  if (before < kMinPointsASide || after < kMinPointsASide || harmonics_used.size() < 2) {
+    if (std::getenv("SONAVEL_MEASURE_DEBUG"))
+      std::fprintf(stderr, "  sides %d %d harmonics %zu\n", before, after, harmonics_used.size());
     return false;
-  // The curve must pass where the search saw the tone on either side.
-  auto curve = [&](double t) {
-    return common * DopplerHeardHz(fit.p.f0, t, fit.p.v, fit.p.d, fit.p.t0, c, fit.p.drift);
+  }
+  // The curve must pass where the search saw the tone on either side: on
+  // average over the search's windows, as the search sums them.
+  auto mean_curve = [&](double from_s, double to_s) {
+    double sum = 0;
+    int n = 0;
+    for (double t = std::max(from_s, transform.FrameTime(0)); t <= to_s; t += hop, ++n)
+      sum += common * DopplerHeardHz(fit.p.f0, t, fit.p.v, fit.p.d, fit.p.t0, c, fit.p.drift);
+    return n > 0 ? sum / n : 0.0;
   };
-  const double seen_before = transform.FrameTime(approach_seed);
-  const double seen_after = transform.FrameTime(recede_seed);
-  if (std::fabs(curve(seen_before) / (common * candidate.approach_hz) - 1) > kSearchAgreement ||
-      std::fabs(curve(seen_after) / (common * candidate.recede_hz) - 1) > kSearchAgreement)
+  const double seen_before = mean_curve(candidate.closest_s - candidate.guard_s - plateau,
+                                        candidate.closest_s - candidate.guard_s);
+  const double seen_after = mean_curve(candidate.closest_s + candidate.guard_s,
+                                       candidate.closest_s + candidate.guard_s + plateau);
+  if (std::fabs(seen_before / (common * candidate.approach_hz) - 1) > kSearchAgreement ||
+      std::fabs(seen_after / (common * candidate.recede_hz) - 1) > kSearchAgreement) {
+    if (std::getenv("SONAVEL_MEASURE_DEBUG"))
+      std::fprintf(stderr, "  search saw %.1f %.1f, curve %.1f %.1f\n", common * candidate.approach_hz,
+                   common * candidate.recede_hz, seen_before, seen_after);
     return false;
+  }
   if (!(fit.v.low > 0) || (fit.v.high - fit.v.low) > kMaxRelativeInterval * fit.v.value)
     return false;
   double first_used = 1e300, last_used = -1e300;
