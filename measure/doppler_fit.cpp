@@ -19,6 +19,7 @@ constexpr double kOutlier = 6.0;     // scatters from the curve beyond which a p
 constexpr double kBlockSeconds = 0.25;
 constexpr double kLongestBlock = 2.0;
 constexpr double kMaxSpeedShare = 0.95;  // of the speed of sound
+constexpr double kFrequencyBias = 6e-5;  // relative, one standard deviation
 
 // The parameters as the solver sees them: the speed through a logistic so it
 // stays between 0 and 0.95 c, the distance through its logarithm.
@@ -211,8 +212,17 @@ DopplerFitResult FitDoppler(std::vector<TrackedPoint>& points, double c,
                                (double(result.used - 1) / dof);
   const Eigen::MatrixXd independent = bread * (result.weighted_rss / dof);
   const double t = StudentT975(groups - 1);
+  // Besides the scatter, the tracked frequencies carry a bias no scatter
+  // shows: interference with the ground's reflection and the window's
+  // response to a sweeping tone shift approach and recede apart by about
+  // kFrequencyBias of the frequency, which moves the speed by c/2 of that.
+  const double share = result.p.v / (kMaxSpeedShare * c);
+  const double speed_bias = kFrequencyBias * c / 2;
+  const double systematic[] = {std::pow(speed_bias / (kMaxSpeedShare * c * share * (1 - share)), 2),
+                               0.0, 0.0, std::pow(kFrequencyBias * result.p.f0, 2), 0.0};
   auto interval = [&](int j) {
-    const double sigma = std::sqrt(std::max(covariance(j, j), independent(j, j)));
+    const double sigma =
+        std::sqrt(std::max(covariance(j, j), independent(j, j)) + systematic[j]);
     Eigen::VectorXd low = x, high = x;
     low(j) -= t * sigma;
     high(j) += t * sigma;

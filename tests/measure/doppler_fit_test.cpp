@@ -76,14 +76,15 @@ TEST(DopplerFitTest, RecoversTheParametersOfExactDataFromAFarStart) {
 }
 
 TEST(DopplerFitTest, IntervalsCoverTheTruthNinetyFivePercentOfTheTime) {
-  // Independent scatter: the interval must be neither too narrow nor too wide.
+  // Independent scatter, far above the tracking's bias: the interval must be
+  // neither too narrow nor too wide.
   const double c = 340.0;
   const DopplerParameters truth{41.67, 20, 5, 300, 0};
   std::mt19937 random(11);
   int covered = 0;
   const int trials = 200;
   for (int i = 0; i < trials; ++i) {
-    std::vector<TrackedPoint> points = Points(truth, c, 2.0, &random);
+    std::vector<TrackedPoint> points = Points(truth, c, 10.0, &random);
     const DopplerFitResult fit = FitDoppler(points, c, truth, false);
     covered += fit.v.low <= truth.v && truth.v <= fit.v.high;
   }
