@@ -13,8 +13,13 @@ namespace {
 
 constexpr double kHuber = 1.345;
 constexpr double kOutlier = 6.0;     // scatters from the curve beyond which a point is left out
+// Blocks of time whose errors are taken as shared: at least this long, and
+// twice as long as the residuals stay correlated (a ground reflection's
+// fringes, the engine's wander), up to the longest.
 constexpr double kBlockSeconds = 0.25;
+constexpr double kLongestBlock = 2.0;
 constexpr double kMaxSpeedShare = 0.95;  // of the speed of sound
+constexpr double kFrequencyBias = 6e-5;  // relative, one standard deviation
 
 // The parameters as the solver sees them: the speed through a logistic so it
 // stays between 0 and 0.95 c, the distance through its logarithm.
@@ -64,14 +69,13 @@ struct Residuals {
   }
   int df(const Eigen::VectorXd& x, Eigen::MatrixXd& jacobian) const {
     Eigen::VectorXd base(values()), moved(values());
+    (*this)(x, base);
     for (Eigen::Index j = 0; j < x.size(); ++j) {
-      const double h = 1e-6 * std::max(1.0, std::fabs(x(j)));
-      Eigen::VectorXd up = x, down = x;
-      up(j) += h;
-      down(j) -= h;
-      (*this)(up, moved);
-      (*this)(down, base);
-      jacobian.col(j) = (moved - base) / (2 * h);
+      const double h = 1e-7 * std::max(1.0, std::fabs(x(j)));
+      Eigen::VectorXd step = x;
+      step(j) += h;
+      (*this)(step, moved);
+      jacobian.col(j) = (moved - base) / h;
     }
     return 0;
   }
@@ -91,6 +95,35 @@ double StudentT975(double dof) {
   return 1.959964 + 2.37227 / dof + 2.82 / (dof * dof) + 2.5 / (dof * dof * dof);
 }
 
+// How long the residuals stay alike: from the autocorrelation of their mean
+// over the harmonics, frame by frame.
+double BlockSeconds(const std::vector<TrackedPoint>& points, const Eigen::VectorXd& residuals) {
+  std::map<double, std::pair<double, int>> by_time;
+  for (size_t i = 0; i < points.size(); ++i) {
+    if (!points[i].used) continue;
+    auto& [sum, count] = by_time[points[i].time_s];
+    sum += residuals(static_cast<Eigen::Index>(i));
+    ++count;
+  }
+  if (by_time.size() < 20) return kBlockSeconds;
+  std::vector<double> times, mean;
+  for (const auto& [time, sum_count] : by_time) {
+    times.push_back(time);
+    mean.push_back(sum_count.first / sum_count.second);
+  }
+  const double step = (times.back() - times.front()) / double(times.size() - 1);
+  double variance = 0;
+  for (double m : mean) variance += m * m;
+  if (!(variance > 0) || !(step > 0)) return kBlockSeconds;
+  const int max_lag = std::min(static_cast<int>(mean.size() / 4), static_cast<int>(kLongestBlock / 2 / step));
+  for (int lag = 1; lag <= max_lag; ++lag) {
+    double sum = 0;
+    for (size_t i = 0; i + lag < mean.size(); ++i) sum += mean[i] * mean[i + lag];
+    if (sum / variance < 0.2) return std::clamp(2 * lag * step, kBlockSeconds, kLongestBlock);
+  }
+  return kLongestBlock;
+}
+
 }  // namespace
 
 DopplerFitResult FitDoppler(std::vector<TrackedPoint>& points, double c,
@@ -105,7 +138,7 @@ DopplerFitResult FitDoppler(std::vector<TrackedPoint>& points, double c,
   auto rescale = [&] {
     for (size_t i = 0; i < n; ++i) scale[i] = std::sqrt(weight[i]) / scatter[points[i].harmonic];
   };
-  for (int round = 0; round < 6; ++round) {
+  for (int round = 0; round < 4; ++round) {
     rescale();
     Residuals residuals{points, scale, c, n_params};
     Eigen::LevenbergMarquardt<Residuals> solver(residuals);
@@ -163,10 +196,11 @@ DopplerFitResult FitDoppler(std::vector<TrackedPoint>& points, double c,
   // gives the covariance (a sandwich over blocks), never below the
   // covariance of independent points.
   const Eigen::MatrixXd bread = (jacobian.transpose() * jacobian).inverse();
+  const double block_seconds = BlockSeconds(points, r);
   std::map<long, Eigen::VectorXd> blocks;
   for (size_t i = 0; i < n; ++i) {
     if (!points[i].used) continue;
-    const long block = static_cast<long>(std::floor(points[i].time_s / kBlockSeconds));
+    const long block = static_cast<long>(std::floor(points[i].time_s / block_seconds));
     auto [at, fresh] = blocks.try_emplace(block, Eigen::VectorXd::Zero(n_params));
     at->second += jacobian.row(static_cast<Eigen::Index>(i)).transpose() * r(static_cast<Eigen::Index>(i));
   }
@@ -178,8 +212,17 @@ DopplerFitResult FitDoppler(std::vector<TrackedPoint>& points, double c,
                                (double(result.used - 1) / dof);
   const Eigen::MatrixXd independent = bread * (result.weighted_rss / dof);
   const double t = StudentT975(groups - 1);
+  // Besides the scatter, the tracked frequencies carry a bias no scatter
+  // shows: interference with the ground's reflection and the window's
+  // response to a sweeping tone shift approach and recede apart by about
+  // kFrequencyBias of the frequency, which moves the speed by c/2 of that.
+  const double share = result.p.v / (kMaxSpeedShare * c);
+  const double speed_bias = kFrequencyBias * c / 2;
+  const double systematic[] = {std::pow(speed_bias / (kMaxSpeedShare * c * share * (1 - share)), 2),
+                               0.0, 0.0, std::pow(kFrequencyBias * result.p.f0, 2), 0.0};
   auto interval = [&](int j) {
-    const double sigma = std::sqrt(std::max(covariance(j, j), independent(j, j)));
+    const double sigma =
+        std::sqrt(std::max(covariance(j, j), independent(j, j)) + systematic[j]);
     Eigen::VectorXd low = x, high = x;
     low(j) -= t * sigma;
     high(j) += t * sigma;

@@ -1,11 +1,13 @@
 #include "measure/flyby_measurement.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cmath>
 #include <memory>
 #include <numeric>
+#include <optional>
 
 #include "measure/doppler_fit.h"
 #include "measure/measuring_spectrogram.h"
@@ -18,6 +20,9 @@ namespace {
 constexpr double kMinScore = 12.0;      // dB over harmonics: the search's evidence of a pass
 constexpr double kLineDb = 6.0;         // a line stands this far above the local median
 constexpr int kMaxHarmonics = 16;
+// How far from the search's frequency a harmonic is looked for: within the
+// search's bin error, yet under half the spacing of the 16th harmonic.
+constexpr double kSeedWidth = 0.03;
 constexpr int kMostPasses = 4;
 constexpr size_t kKeptFrameBytes = size_t{96} << 20;  // frames kept from the search for tracking
 constexpr double kTrackMargin = 12.0;   // seconds tracked beyond the search's windows
@@ -27,12 +32,26 @@ constexpr double kMinImprovement = 20.0;
 constexpr double kMaxRelativeInterval = 0.5;  // refused beyond a 95 % interval of +-25 %
 constexpr double kPlateauShare = 0.15;  // of the step still to come where the recording starts
 constexpr double kLargeScatter = 0.004;  // relative: warned of
-constexpr double kWildScatter = 0.012;   // relative: no curve of a pass
+constexpr double kWildScatter = 0.008;   // relative: no curve of a pass
+constexpr double kMinDistance = 1.0;     // m: closer, the fit has run off
+constexpr int kMinPointsASide = 20;      // used points before and after the closest approach
+constexpr double kSearchAgreement = 0.04;  // the fitted curve where the search saw the tone
 // Beyond these no model aircraft is heard passing: a fit out there has
 // followed something else.
 constexpr double kMaxDistance = 250.0;   // m
 constexpr double kMaxSpeedShare = 0.6;   // of the speed of sound
-constexpr double kStrongDrift = 0.03;    // of the engine speed over the tracked time
+constexpr double kStrongDrift = 0.03;
+constexpr double kDriftGain = 0.85;  // scatter left with the drift fitted, at most    // of the engine speed over the tracked time
+
+constexpr size_t kFitPoints = 2500;
+
+// Every n-th point, so that at most about `most` remain.
+std::vector<TrackedPoint> Thinned(const std::vector<TrackedPoint>& points, size_t most) {
+  const size_t step = std::max<size_t>(1, (points.size() + most - 1) / most);
+  std::vector<TrackedPoint> thin;
+  for (size_t i = 0; i < points.size(); i += step) thin.push_back(points[i]);
+  return thin;
+}
 
 class Progress {
  public:
@@ -55,8 +74,7 @@ struct PassWork {
   MeasuringTransform& transform;
   const MeasureSettings& settings;
   double c;
-  const std::vector<std::vector<float>>* kept_level;
-  const std::vector<std::vector<float>>* kept_white;
+  const FrameSpan* whole;  // every frame, when the recording is short enough to keep them
 };
 
 // Tracks and fits one candidate; false when it is no pass after all.
@@ -71,11 +89,12 @@ bool MeasurePass(PassWork& work, const PassCandidate& candidate, double fmin, do
                                             transform.FrameCount() - 1);
   const int64_t last = std::clamp<int64_t>(static_cast<int64_t>(to / hop), 0,
                                            transform.FrameCount() - 1);
-  FrameSpan span(transform, first, last - first + 1);
-  if (work.kept_level != nullptr)
-    for (int64_t f = first; f <= last; ++f)
-      span.Put(f, (*work.kept_level)[f].data(), (*work.kept_white)[f].data());
-  span.ComputeMissing();
+  std::optional<FrameSpan> own;
+  if (work.whole == nullptr) {
+    own.emplace(transform, first, last - first + 1);
+    own->ComputeMissing();
+  }
+  const FrameSpan& span = work.whole != nullptr ? *work.whole : *own;
 
   auto frame_at = [&](double t) {
     return std::clamp<int64_t>(std::llround((t - transform.FrameTime(0)) / hop), first, last);
@@ -83,16 +102,20 @@ bool MeasurePass(PassWork& work, const PassCandidate& candidate, double fmin, do
   const int64_t approach_seed = frame_at(candidate.closest_s - candidate.guard_s - plateau / 2);
   const int64_t recede_seed = frame_at(candidate.closest_s + candidate.guard_s + plateau / 2);
 
-  // The harmonics that stand out on both sides of the pass.
+  // The harmonics that stand out on both sides of the pass, with where each
+  // was seen: the search's frequencies are only as fine as its log bins.
   std::vector<int> harmonics;
+  std::vector<std::pair<double, double>> seeds;
   for (int k = 1; k <= kMaxHarmonics; ++k) {
     if (k * candidate.approach_hz * 1.02 > fmax || k * candidate.recede_hz * 0.98 < fmin) break;
     Peak a, r;
-    if (FindPeak(span, approach_seed, k * candidate.approach_hz, 0.015 * k * candidate.approach_hz,
+    if (FindPeak(span, approach_seed, k * candidate.approach_hz, kSeedWidth * k * candidate.approach_hz,
                  kLineDb, a) &&
-        FindPeak(span, recede_seed, k * candidate.recede_hz, 0.015 * k * candidate.recede_hz,
-                 kLineDb, r))
+        FindPeak(span, recede_seed, k * candidate.recede_hz, kSeedWidth * k * candidate.recede_hz,
+                 kLineDb, r)) {
       harmonics.push_back(k);
+      seeds.emplace_back(a.hz, r.hz);
+    }
   }
   if (harmonics.empty()) return false;
   // A series found on a sub-multiple of its fundamental is renumbered.
@@ -104,14 +127,13 @@ bool MeasurePass(PassWork& work, const PassCandidate& candidate, double fmin, do
   std::vector<TrackedPoint> points;
   const int64_t follow_from = frame_at(candidate.closest_s - candidate.guard_s - plateau - 1.0);
   const int64_t follow_to = frame_at(candidate.closest_s + candidate.guard_s + plateau + 1.0) + 1;
-  for (int k : harmonics) {
+  for (size_t h = 0; h < harmonics.size(); ++h) {
+    const int k = harmonics[h];
     std::vector<TrackedPoint> line;
     for (int direction : {-1, 1}) {
       const int64_t stop = direction < 0 ? follow_from - 1 : follow_to;
-      FollowLine(span, k / common, approach_seed, k * candidate.approach_hz, direction, stop,
-                 kLineDb, line);
-      FollowLine(span, k / common, recede_seed, k * candidate.recede_hz, direction, stop,
-                 kLineDb, line);
+      FollowLine(span, k / common, approach_seed, seeds[h].first, direction, stop, kLineDb, line);
+      FollowLine(span, k / common, recede_seed, seeds[h].second, direction, stop, kLineDb, line);
     }
     // One point a frame: where the followers disagree, neither.
     std::sort(line.begin(), line.end(), [](const TrackedPoint& a, const TrackedPoint& b) {
@@ -137,10 +159,23 @@ bool MeasurePass(PassWork& work, const PassCandidate& candidate, double fmin, do
   start.f0 = 2 * f_approach * f_recede / (f_approach + f_recede);
   start.t0 = candidate.closest_s;
   start.d = std::max(1.0, start.v * candidate.guard_s);
-  DopplerFitResult fit = FitDoppler(points, c, start, false);
+  // The search for the curve runs on a thinned set of points; the last fit,
+  // which gives the intervals, on all of them. Each time the engine's drift
+  // is kept when it explains the tones significantly better.
+  auto fit_thinned = [&](const std::vector<TrackedPoint>& all, const DopplerParameters& from) {
+    std::vector<TrackedPoint> steady = Thinned(all, kFitPoints), drifting = steady;
+    const DopplerFitResult plain = FitDoppler(steady, c, from, false);
+    const DopplerFitResult drift = FitDoppler(drifting, c, plain.p, true);
+    // Each fit weighs by its own scatter, so the two are compared by their
+    // scatter about the curve: the drift must take a good share of it away.
+    const bool better = drift.used >= kMinPoints &&
+                        drift.relative_scatter < kDriftGain * plain.relative_scatter;
+    return better ? drift : plain;
+  };
+  DopplerFitResult fit = fit_thinned(points, start);
   // Again along the fitted curve, which also finds the fast sweep near the
   // closest approach that the followers may have lost.
-  for (int pass_round = 0; pass_round < 2; ++pass_round) {
+  for (int round = 0; round < 2; ++round) {
     std::vector<TrackedPoint> along;
     for (int k : harmonics) {
       const int harmonic = k / common;
@@ -150,17 +185,9 @@ bool MeasurePass(PassWork& work, const PassCandidate& candidate, double fmin, do
     }
     if (static_cast<int>(along.size()) < kMinPoints) break;
     points = along;
-    fit = FitDoppler(points, c, fit.p, false);
+    fit = fit_thinned(points, fit.p);
   }
-  // The engine's drift, when it explains the tones significantly better.
-  std::vector<TrackedPoint> drift_points = points;
-  DopplerFitResult drifting = FitDoppler(drift_points, c, fit.p, true);
-  const double dof = std::max(1.0, double(drifting.used - 5));
-  if (drifting.used >= kMinPoints &&
-      (fit.weighted_rss - drifting.weighted_rss) / (drifting.weighted_rss / dof) > 50.0) {
-    fit = drifting;
-    points = drift_points;
-  }
+  fit = FitDoppler(points, c, fit.p, fit.with_drift);
 
   if (std::getenv("SONAVEL_MEASURE_DEBUG"))
     std::fprintf(stderr, "  fit v=%.2f [%.2f %.2f] d=%.1f t0=%.2f used=%d flat=%.1f rss=%.1f scatter=%.5f drift=%d\n",
@@ -168,8 +195,43 @@ bool MeasurePass(PassWork& work, const PassCandidate& candidate, double fmin, do
                  fit.weighted_rss, fit.relative_scatter, fit.with_drift);
   if (fit.used < kMinPoints || fit.flat_rss < kMinImprovement * fit.weighted_rss) return false;
   if (fit.relative_scatter > kWildScatter || fit.d.value > kMaxDistance ||
-      fit.v.value > kMaxSpeedShare * c)
+      fit.d.value < kMinDistance || fit.v.value > kMaxSpeedShare * c)
     return false;
+  // Both sides of the pass, in more than one harmonic: a series that only
+  // one tone makes, or that only one side holds, may be two sounds joined.
+  int before = 0, after = 0;
+  std::vector<int> harmonics_used;
+  for (const TrackedPoint& p : points) {
+    if (!p.used) continue;
+    (p.time_s < fit.p.t0 ? before : after) += 1;
+    if (std::find(harmonics_used.begin(), harmonics_used.end(), p.harmonic) == harmonics_used.end())
+      harmonics_used.push_back(p.harmonic);
+  }
+  if (before < kMinPointsASide || after < kMinPointsASide || harmonics_used.size() < 2) {
+    if (std::getenv("SONAVEL_MEASURE_DEBUG"))
+      std::fprintf(stderr, "  sides %d %d harmonics %zu\n", before, after, harmonics_used.size());
+    return false;
+  }
+  // The curve must pass where the search saw the tone on either side: on
+  // average over the search's windows, as the search sums them.
+  auto mean_curve = [&](double from_s, double to_s) {
+    double sum = 0;
+    int n = 0;
+    for (double t = std::max(from_s, transform.FrameTime(0)); t <= to_s; t += hop, ++n)
+      sum += common * DopplerHeardHz(fit.p.f0, t, fit.p.v, fit.p.d, fit.p.t0, c, fit.p.drift);
+    return n > 0 ? sum / n : 0.0;
+  };
+  const double seen_before = mean_curve(candidate.closest_s - candidate.guard_s - plateau,
+                                        candidate.closest_s - candidate.guard_s);
+  const double seen_after = mean_curve(candidate.closest_s + candidate.guard_s,
+                                       candidate.closest_s + candidate.guard_s + plateau);
+  if (std::fabs(seen_before / (common * candidate.approach_hz) - 1) > kSearchAgreement ||
+      std::fabs(seen_after / (common * candidate.recede_hz) - 1) > kSearchAgreement) {
+    if (std::getenv("SONAVEL_MEASURE_DEBUG"))
+      std::fprintf(stderr, "  search saw %.1f %.1f, curve %.1f %.1f\n", common * candidate.approach_hz,
+                   common * candidate.recede_hz, seen_before, seen_after);
+    return false;
+  }
   if (!(fit.v.low > 0) || (fit.v.high - fit.v.low) > kMaxRelativeInterval * fit.v.value)
     return false;
   double first_used = 1e300, last_used = -1e300;
@@ -217,6 +279,7 @@ Measurement MeasureFlyBys(const RecordingSamples& recording, const MeasureSettin
     result.refusal = Refusal::TooShort;
     return result;
   }
+  const auto started = std::chrono::steady_clock::now();
   MeasuringTransform transform(recording, fmin, fmax);
   const int bins = transform.BinCount();
   const int64_t frames = transform.FrameCount();
@@ -226,7 +289,8 @@ Measurement MeasureFlyBys(const RecordingSamples& recording, const MeasureSettin
                             transform.FrameTime(0) - transform.Hop() / 2);
   // Short recordings keep their frames for tracking instead of transforming twice.
   const bool keep = static_cast<size_t>(frames) * bins * 2 * sizeof(float) <= kKeptFrameBytes;
-  std::vector<std::vector<float>> kept_level, kept_white;
+  std::optional<FrameSpan> whole;
+  if (keep) whole.emplace(transform, 0, frames);
   std::vector<float> level(bins), white(bins);
   // The picture: frames pooled so that it stays a few thousand rows.
   const int64_t pool = std::max<int64_t>(1, (frames + 2999) / 3000);
@@ -241,12 +305,13 @@ Measurement MeasureFlyBys(const RecordingSamples& recording, const MeasureSettin
     picture.level_db.assign(static_cast<size_t>(picture.frames) * bins, 0.0f);
   }
   for (int64_t f = 0; f < frames; ++f) {
-    transform.Frame(f, level.data(), white.data());
-    evidence.AddFrame(white.data());
-    if (keep) {
-      kept_level.emplace_back(level);
-      kept_white.emplace_back(white);
+    if (whole) {
+      whole->Compute(f);
+      white.assign(whole->Whitened(f), whole->Whitened(f) + bins);
+    } else {
+      transform.Frame(f, level.data(), white.data());
     }
+    evidence.AddFrame(white.data());
     if (settings.keep_spectrogram) {
       float* row = &picture.level_db[static_cast<size_t>(f / pool) * bins];
       for (int b = 0; b < bins; ++b) row[b] = std::max(row[b], white[b]);
@@ -256,17 +321,31 @@ Measurement MeasureFlyBys(const RecordingSamples& recording, const MeasureSettin
       return result;
     }
   }
+  const auto searched = std::chrono::steady_clock::now();
   const std::vector<PassCandidate> candidates = evidence.Search(kMinScore, kMostPasses);
+  if (std::getenv("SONAVEL_MEASURE_DEBUG"))
+    std::fprintf(stderr, "spectrogram %.1f ms, search %.1f ms\n",
+                 std::chrono::duration<double, std::milli>(searched - started).count(),
+                 std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - searched).count());
   PassWork work{transform, settings, SoundSpeedMs(settings.temperature_c),
-                keep ? &kept_level : nullptr, keep ? &kept_white : nullptr};
+                whole ? &*whole : nullptr};
   for (size_t i = 0; i < candidates.size(); ++i) {
     if (!progress(0.8 + 0.2 * double(i) / double(candidates.size()))) {
       result.refusal = Refusal::Cancelled;
       result.passes.clear();
       return result;
     }
+    // A second view of a pass already measured (another series of its tones).
+    const bool seen = std::any_of(result.passes.begin(), result.passes.end(), [&](const FlyByPass& p) {
+      const double change = 3 * p.distance_m.value / p.speed_ms.value + 1.0;
+      return std::fabs(candidates[i].closest_s - p.time_s.value) < change;
+    });
+    if (seen) continue;
     FlyByPass pass;
+    const auto begun = std::chrono::steady_clock::now();
     const bool ok = MeasurePass(work, candidates[i], fmin, fmax, pass);
+    if (std::getenv("SONAVEL_MEASURE_DEBUG"))
+      std::fprintf(stderr, "pass %.1f ms\n", std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - begun).count());
     if (std::getenv("SONAVEL_MEASURE_DEBUG"))
       std::fprintf(stderr, "candidate t=%.2f guard=%.2f fa=%.1f fr=%.1f score=%.1f -> %s %.2f\n",
                    candidates[i].closest_s, candidates[i].guard_s, candidates[i].approach_hz,

@@ -79,6 +79,7 @@ std::vector<PassCandidate> HarmonicEvidence::Search(double min_score, int most) 
   const int min_shift = std::max(1, static_cast<int>(kMinStep / kLogStep));
   const int max_shift = std::min(bins - 1, static_cast<int>(kMaxStep / kLogStep));
   std::vector<float> approach(bins), recede(bins);
+  std::vector<int> rising;
   // The best candidate at every step of the closest approach.
   std::vector<PassCandidate> best_at(steps);
   for (double guard_s : kGuards) {
@@ -94,12 +95,17 @@ std::vector<PassCandidate> HarmonicEvidence::Search(double min_score, int most) 
         recede[j] = (sums[r1 * size_t(bins) + j] - sums[r0 * size_t(bins) + j]) / (r1 - r0);
       }
       PassCandidate& best = best_at[t0];
-      for (int shift = min_shift; shift <= max_shift; shift += 2) {
-        for (int j = 0; j + shift < bins; ++j) {
+      // Only where a tone appears after the pass can its lower end be: the
+      // score is never above that rise.
+      rising.clear();
+      for (int j = 0; j < bins; ++j)
+        if (recede[j] - approach[j] > std::max<double>(min_score, best.score)) rising.push_back(j);
+      for (int j : rising) {
+        const float up = recede[j] - approach[j];
+        for (int shift = min_shift; shift <= max_shift && j + shift < bins; shift += 2) {
           // The tone is high before and gone after, low after and absent
           // before: a steady tone scores nothing, a pass both ways.
           const float down = approach[j + shift] - recede[j + shift];
-          const float up = recede[j] - approach[j];
           const float score = std::min(down, up);
           if (score > best.score) {
             best.score = score;

@@ -2,23 +2,42 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
+#include <new>
+
+#include <sys/mman.h>
 
 namespace sonavel {
+
+namespace {
+
+constexpr size_t kHugePage = size_t{2} << 20;
+
+float* HugeFloats(size_t count) {
+  const size_t bytes = std::max(kHugePage, (count * sizeof(float) + kHugePage - 1) / kHugePage * kHugePage);
+  void* memory = std::aligned_alloc(kHugePage, bytes);
+  if (memory == nullptr) throw std::bad_alloc();
+  ::madvise(memory, bytes, MADV_HUGEPAGE);
+  return static_cast<float*>(memory);
+}
+
+}  // namespace
+
+void FrameSpan::Freer::operator()(float* p) const { std::free(p); }
 
 FrameSpan::FrameSpan(MeasuringTransform& transform, int64_t first, int64_t count)
     : transform_(transform),
       first_(first),
       count_(count),
       bins_(transform.BinCount()),
-      level_(static_cast<size_t>(count) * bins_),
-      whitened_(static_cast<size_t>(count) * bins_),
+      level_(HugeFloats(static_cast<size_t>(count) * bins_)),
+      whitened_(HugeFloats(static_cast<size_t>(count) * bins_)),
       done_(static_cast<size_t>(count), false) {}
 
-void FrameSpan::Put(int64_t frame, const float* level, const float* whitened) {
-  if (frame < first_ || frame >= first_ + count_) return;
-  std::copy(level, level + bins_, level_.begin() + (frame - first_) * bins_);
-  std::copy(whitened, whitened + bins_, whitened_.begin() + (frame - first_) * bins_);
-  done_[frame - first_] = true;
+void FrameSpan::Compute(int64_t frame) {
+  const size_t i = static_cast<size_t>(frame - first_);
+  transform_.Frame(frame, &level_[i * bins_], &whitened_[i * bins_]);
+  done_[i] = true;
 }
 
 void FrameSpan::ComputeMissing() {

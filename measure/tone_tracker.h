@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <vector>
 
 #include "measure/flyby_measurement.h"
@@ -19,15 +20,20 @@ class FrameSpan {
   const float* Level(int64_t frame) const { return &level_[(frame - first_) * bins_]; }
   const float* Whitened(int64_t frame) const { return &whitened_[(frame - first_) * bins_]; }
   const MeasuringTransform& Transform() const { return transform_; }
-  // Takes frames that are already computed (the search's), instead of again.
-  void Put(int64_t frame, const float* level, const float* whitened);
+  // Computes a frame into the span.
+  void Compute(int64_t frame);
   void ComputeMissing();
 
  private:
   MeasuringTransform& transform_;
   int64_t first_, count_;
   int bins_;
-  std::vector<float> level_, whitened_;
+  // Written once, frame by frame: memory the system backs with huge pages
+  // and never zeroes first.
+  struct Freer {
+    void operator()(float* p) const;
+  };
+  std::unique_ptr<float[], Freer> level_, whitened_;
   std::vector<bool> done_;
 };
 

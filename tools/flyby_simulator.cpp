@@ -11,6 +11,9 @@ namespace {
 
 constexpr double kTwoPi = 2 * std::numbers::pi;
 constexpr double kMicSpacing = 0.5;  // between the two microphones of a stereo recording
+// Seeds the draws the plain pass does not make, so that adding a feature
+// leaves the plain pass's noise and phases as they were.
+constexpr uint32_t kExtraSeed = 0x9E3779B9u;
 
 // Gaussian noise from the engine's raw 32-bit outputs (Box-Muller), so that a
 // seed gives the same noise with any standard library.
@@ -27,127 +30,191 @@ class Noise {
   std::mt19937 engine_;
 };
 
-double Distance(double tau, double speed_ms, double distance_m, double pass_time_s) {
-  const double along = speed_ms * (tau - pass_time_s);
-  return std::sqrt(distance_m * distance_m + along * along);
+// A harmonic series the aircraft emits, with fixed random phases.
+struct Series {
+  double hz = 0;
+  double level = 1;
+  std::vector<double> phase;
+};
+
+// One flight past the microphone, with the engine noise it carries held on a
+// grid of source time.
+struct Flight {
+  double pass_time = 0;
+  std::vector<double> engine;
+};
+
+// One way from the aircraft to a microphone.
+struct Path {
+  double distance = 0;     // its closest distance
+  double coefficient = 1;  // 1 for the direct path, the ground's for the mirror
+};
+
+std::vector<double> Phases(Noise& noise, int count) {
+  std::vector<double> phase(count);
+  for (double& p : phase) p = kTwoPi * (noise.Next() * 0.5 + 0.5);
+  return phase;
 }
 
-}  // namespace
-
-double SoundSpeed(double celsius) { return 20.03 * std::sqrt(celsius + 273.15); }
-
-double EmissionTime(double t, double speed_ms, double distance_m, double pass_time_s,
-                    double sound_speed) {
-  // g(tau) = tau + r(tau)/c - t grows strictly while the source is slower
-  // than sound, so Newton's method from t - d/c settles in a few steps.
-  double tau = t - distance_m / sound_speed;
-  for (int step = 0; step < 50; ++step) {
-    const double r = Distance(tau, speed_ms, distance_m, pass_time_s);
-    const double g = tau + r / sound_speed - t;
-    const double slope = 1 + speed_ms * speed_ms * (tau - pass_time_s) / (r * sound_speed);
-    const double next = tau - g / slope;
-    if (std::fabs(next - tau) < 1e-13) return next;
-    tau = next;
-  }
-  return tau;
+std::vector<double> EngineGrid(Noise& noise, size_t size) {
+  std::vector<double> engine(size);
+  for (double& e : engine) e = noise.Next();
+  return engine;
 }
 
-double HeardFrequency(double frequency, double t, double speed_ms, double distance_m,
-                      double pass_time_s, double sound_speed) {
-  const double tau = EmissionTime(t, speed_ms, distance_m, pass_time_s, sound_speed);
-  const double r = Distance(tau, speed_ms, distance_m, pass_time_s);
-  // dt/dtau = 1 + v^2 (tau - t0) / (c r): the Doppler factor of the moment.
-  return frequency / (1 + speed_ms * speed_ms * (tau - pass_time_s) / (r * sound_speed));
+// How far before the recording and after it the source's time reaches.
+double SourceMargin(const FlybyOptions& o, double v, double c) {
+  return 1.0 + 2 * o.distance_m / c + o.seconds * v / c;
 }
 
-std::vector<std::vector<double>> Simulate(const FlybyOptions& o) {
+// The closest distances of the paths to the microphone `channel`.
+std::vector<Path> Paths(const FlybyOptions& o, int channel) {
+  const double mic_offset =
+      o.channels == 2 ? (channel == 0 ? -kMicSpacing / 2 : kMicSpacing / 2) : 0;
+  const double d = o.distance_m + mic_offset;
+  std::vector<Path> paths{{d, 1}};
+  if (o.reflection != 0)
+    paths.push_back({MirrorDistance(d, o.mic_height_m, o.source_height_m), o.reflection});
+  return paths;
+}
+
+std::vector<double> PassTimes(const FlybyOptions& o) {
+  std::vector<double> times{PassTime(o)};
+  if (o.second_pass_time_s >= 0) times.push_back(o.second_pass_time_s);
+  return times;
+}
+
+void Check(const FlybyOptions& o) {
   if (o.speed_kmh < 0 || o.distance_m <= 0 || o.seconds <= 0 || o.rate <= 0 || o.harmonics < 1 ||
       (o.channels != 1 && o.channels != 2))
     throw std::invalid_argument(
         "flyby: speed, distance, length, rate, harmonics or channels out of range");
+  if (o.speed_kmh / 3.6 >= SoundSpeed(o.temperature_c))
+    throw std::invalid_argument("flyby: the source must be slower than sound");
+  if (!(o.reflection >= -1 && o.reflection <= 1) || !(o.mic_height_m >= 0) ||
+      !(o.source_height_m >= 0))
+    throw std::invalid_argument("flyby: reflection or heights out of range");
+  if (o.reflection != 0 && std::fabs(o.source_height_m - o.mic_height_m) > o.distance_m)
+    throw std::invalid_argument(
+        "flyby: the heights differ by more than the closest distance of the flight line");
+  if (!(o.absorption_db_per_km_khz >= 0))
+    throw std::invalid_argument("flyby: the absorption must not be negative");
+  for (const Tone& tone : o.background_tones)
+    if (!(tone.hz > 0 && tone.hz < o.rate / 2.0) || !(tone.level >= 0))
+      throw std::invalid_argument("flyby: a steady tone lies outside 0 to half the rate");
+  if (!(o.second_source_hz >= 0) || !(o.second_source_level >= 0))
+    throw std::invalid_argument("flyby: the second source's frequency or level is negative");
+  if (!EngineKeepsTurning(o))
+    throw std::invalid_argument("flyby: the drift stops the engine within the recording");
+}
+
+}  // namespace
+
+double BladeToneAmplitude(const FlybyOptions& o) {
+  // Scaled so that the loudest moment, at the closest distance, stays below
+  // full scale, even where the ground's reflection adds to it. Steady tones
+  // are heard without a reflection.
+  double peak = 0;
+  for (int h = 1; h <= o.harmonics; ++h) peak += 1 / std::sqrt(h);
+  double aircraft = peak;
+  if (o.second_source_hz > 0) aircraft += o.second_source_level * peak;
+  double loudest = (aircraft + 3 * o.engine_noise) * (1 + std::fabs(o.reflection));
+  for (const Tone& tone : o.background_tones) loudest += tone.level;
+  return 0.8 / loudest;
+}
+
+bool EngineKeepsTurning(const FlybyOptions& o) {
+  if (o.drift_per_s == 0) return true;
   const double c = SoundSpeed(o.temperature_c);
   const double v = o.speed_kmh / 3.6;
-  if (v >= c) throw std::invalid_argument("flyby: the source must be slower than sound");
-  const double t0 = PassTime(o);
-  const double f0 = BladePassHz(o);
+  // The earliest sound comes over the longest path; none leaves after the end.
+  double farthest = o.distance_m + (o.channels == 2 ? kMicSpacing / 2 : 0);
+  if (o.reflection != 0)
+    farthest = MirrorDistance(farthest, o.mic_height_m, o.source_height_m);
+  for (double t0 : PassTimes(o)) {
+    const double earliest = EmissionTime(0, v, farthest, t0, c);
+    for (double tau : {earliest, o.seconds})
+      if (!(1 + o.drift_per_s * (tau - t0) > 0)) return false;
+  }
+  return true;
+}
+
+std::vector<std::vector<double>> Simulate(const FlybyOptions& o) {
+  Check(o);
+  const double c = SoundSpeed(o.temperature_c);
+  const double v = o.speed_kmh / 3.6;
   const auto frames = static_cast<size_t>(o.seconds * o.rate);
+  const double nyquist = o.rate / 2.0;
 
   // The source's sound as a function of its own time: harmonics of falling
   // strength with fixed random phases, and engine noise held on a grid of
   // source time and interpolated, so that it is Doppler-shifted like the tone.
   Noise noise(o.seed);
-  std::vector<double> phase(o.harmonics);
-  for (double& p : phase) p = kTwoPi * (noise.Next() * 0.5 + 0.5);
-  const double margin = 1.0 + 2 * o.distance_m / c + o.seconds * v / c;
-  const double grid_start = -margin;
-  std::vector<double> engine(static_cast<size_t>((o.seconds + 2 * margin) * o.rate) + 2);
-  for (double& e : engine) e = noise.Next();
-  auto source = [&](double tau) {
+  std::vector<Series> series{{BladePassHz(o), 1, Phases(noise, o.harmonics)}};
+  const double grid_start = -SourceMargin(o, v, c);
+  const auto grid_size = static_cast<size_t>((o.seconds - 2 * grid_start) * o.rate) + 2;
+  std::vector<Flight> flights{{PassTime(o), EngineGrid(noise, grid_size)}};
+  Noise extra(o.seed + kExtraSeed);
+  if (o.second_source_hz > 0)
+    series.push_back({o.second_source_hz, o.second_source_level, Phases(extra, o.harmonics)});
+  const std::vector<double> tone_phase = Phases(extra, static_cast<int>(o.background_tones.size()));
+  if (o.second_pass_time_s >= 0)
+    flights.push_back({o.second_pass_time_s, EngineGrid(extra, grid_size)});
+
+  std::vector<double> root(o.harmonics + 1);
+  for (int h = 1; h <= o.harmonics; ++h) root[h] = std::sqrt(h);
+  // dB per km per kHz as the exponent of e per metre per Hz.
+  const double absorption = o.absorption_db_per_km_khz * std::numbers::ln10 / 20 / 1e6;
+  const double gain = BladeToneAmplitude(o);
+
+  // The sound heard at time t through one path from one flight: the emitted
+  // frequencies scaled by the drift, the phase their integral.
+  auto heard = [&](const Flight& flight, const Path& path, double t) {
+    const double tau = EmissionTime(t, v, path.distance, flight.pass_time, c);
+    const double r = PathLength(tau, v, path.distance, flight.pass_time);
+    const double since = tau - flight.pass_time;
+    const double speed_up = 1 + o.drift_per_s * since;
+    const double phase_time = tau + 0.5 * o.drift_per_s * since * since;
+    const double doppler = 1 / (1 + v * v * since / (r * c));
     double s = 0;
-    for (int h = 1; h <= o.harmonics; ++h)
-      s += std::sin(kTwoPi * f0 * h * tau + phase[h - 1]) / std::sqrt(h);
+    for (const Series& line : series) {
+      const double first = line.hz * speed_up * doppler;  // heard fundamental
+      // A recorder's anti-alias filter takes what lies above half the rate;
+      // folded back, it would be lines moving the wrong way.
+      const double audible = nyquist / first;
+      const double step = absorption > 0 ? std::exp(-absorption * first * r) : 1;
+      double kept = 1;
+      for (int h = 1; h <= o.harmonics && h < audible; ++h) {
+        kept *= step;
+        s += line.level * std::sin(kTwoPi * line.hz * h * phase_time + line.phase[h - 1]) /
+             root[h] * kept;
+      }
+    }
     const double at = (tau - grid_start) * o.rate;
+    const auto& engine = flight.engine;
     const auto i = static_cast<size_t>(std::clamp(at, 0.0, static_cast<double>(engine.size() - 2)));
     const double frac = std::clamp(at - static_cast<double>(i), 0.0, 1.0);
-    return s + o.engine_noise * (engine[i] * (1 - frac) + engine[i + 1] * frac);
+    const double source = s + o.engine_noise * (engine[i] * (1 - frac) + engine[i + 1] * frac);
+    return source * gain * o.distance_m / r * path.coefficient;
   };
-
-  // Scaled so that the loudest moment, at the closest distance, stays below full scale.
-  double peak = 0;
-  for (int h = 1; h <= o.harmonics; ++h) peak += 1 / std::sqrt(h);
-  const double gain = 0.8 / (peak + 3 * o.engine_noise);
 
   std::vector<std::vector<double>> out(o.channels, std::vector<double>(frames));
   for (int ch = 0; ch < o.channels; ++ch) {
-    const double mic_offset = o.channels == 2 ? (ch == 0 ? -kMicSpacing / 2 : kMicSpacing / 2) : 0;
-    const double d = o.distance_m + mic_offset;
+    const std::vector<Path> paths = Paths(o, ch);
     for (size_t n = 0; n < frames; ++n) {
       const double t = static_cast<double>(n) / o.rate;
-      const double tau = EmissionTime(t, v, d, t0, c);
-      const double r = Distance(tau, v, d, t0);
-      const double heard = source(tau) * gain * o.distance_m / r + o.background * noise.Next();
-      out[ch][n] = std::clamp(heard, -1.0, 1.0);
+      double x = 0;
+      for (const Flight& flight : flights)
+        for (const Path& path : paths) x += heard(flight, path, t);
+      for (size_t k = 0; k < o.background_tones.size(); ++k) {
+        const Tone& tone = o.background_tones[k];
+        x += tone.level * gain * std::sin(kTwoPi * tone.hz * t + tone_phase[k]);
+      }
+      x += o.background * noise.Next();
+      out[ch][n] = std::clamp(x, -1.0, 1.0);
     }
   }
   return out;
-}
-
-std::vector<uint8_t> FlybyWav(const FlybyOptions& o) {
-  if (o.bits != 8 && o.bits != 16) throw std::invalid_argument("flyby: bits must be 8 or 16");
-  const auto channels = Simulate(o);
-  const size_t frames = channels.front().size();
-  const int bytes = o.bits / 8;
-  const uint32_t data_size = static_cast<uint32_t>(frames * o.channels * bytes);
-  std::vector<uint8_t> wav;
-  auto put = [&wav](uint32_t value, int width) {
-    for (int i = 0; i < width; ++i) wav.push_back(static_cast<uint8_t>(value >> (8 * i)));
-  };
-  auto tag = [&wav](const char* id) {
-    for (int i = 0; i < 4; ++i) wav.push_back(static_cast<uint8_t>(id[i]));
-  };
-  tag("RIFF");
-  put(36 + data_size, 4);
-  tag("WAVE");
-  tag("fmt ");
-  put(16, 4);
-  put(1, 2);
-  put(static_cast<uint32_t>(o.channels), 2);
-  put(static_cast<uint32_t>(o.rate), 4);
-  put(static_cast<uint32_t>(o.rate * o.channels * bytes), 4);
-  put(static_cast<uint32_t>(o.channels * bytes), 2);
-  put(static_cast<uint32_t>(o.bits), 2);
-  tag("data");
-  put(data_size, 4);
-  for (size_t n = 0; n < frames; ++n) {
-    for (const auto& channel : channels) {
-      const double x = channel[n];
-      if (o.bits == 8)
-        put(static_cast<uint32_t>(std::lround(x * 127) + 128), 1);
-      else
-        put(static_cast<uint32_t>(static_cast<uint16_t>(std::lround(x * 32767))), 2);
-    }
-  }
-  return wav;
 }
 
 }  // namespace sonavel::flyby

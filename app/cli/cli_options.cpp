@@ -114,6 +114,16 @@ void Options::Value(const std::string& names, Convert convert) {
       [convert = std::move(convert), name](const std::string& text) { convert(name, text); });
 }
 
+void Options::Repeated(const std::string& names, Convert convert) {
+  const std::string name = LongName(names);
+  app_->add_option_function<std::vector<std::string>>(
+          names,
+          [convert = std::move(convert), name](const std::vector<std::string>& texts) {
+            for (const std::string& text : texts) convert(name, text);
+          })
+      ->allow_extra_args(false);  // one value per occurrence: a file name after it stays one
+}
+
 void Options::Text(const std::string& names, std::string& target) {
   Value(names, [&target](const std::string&, const std::string& text) { target = text; });
 }

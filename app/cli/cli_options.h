@@ -63,6 +63,10 @@ class Options {
   using Convert = std::function<void(const std::string& option, const std::string& text)>;
   void Value(const std::string& names, Convert convert);
 
+  // An option that may be given more than once: `convert` takes each value,
+  // in the order given.
+  void Repeated(const std::string& names, Convert convert);
+
   void Text(const std::string& names, std::string& target);
   void Flag(const std::string& names, bool& target);
   void Choice(const std::string& names, int& index, std::vector<std::string> words);

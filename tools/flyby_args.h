@@ -1,0 +1,24 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "tools/flyby_simulator.h"
+
+namespace sonavel::flyby {
+
+// What the command line of sonavel-flyby asks for.
+struct FlybyRequest {
+  FlybyOptions options;
+  std::string output;
+  bool help = false;  // then nothing else is set
+};
+
+// The arguments after the program's name, every value checked alone and
+// against the others; a cli::UsageError names what is wrong.
+FlybyRequest ParseFlybyArgs(const std::vector<std::string>& args);
+
+// The help text.
+extern const char* const kFlybyUsage;
+
+}  // namespace sonavel::flyby
