@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cmath>
 #include <memory>
+#include <map>
 #include <numeric>
 #include <optional>
 
@@ -44,6 +45,8 @@ constexpr double kStrongDrift = 0.03;
 constexpr double kDriftGain = 0.85;  // scatter left with the drift fitted, at most    // of the engine speed over the tracked time
 
 constexpr size_t kFitPoints = 2500;
+constexpr double kHarmonicShare = 0.3;    // of the best harmonic's points, at least
+constexpr double kHarmonicScatter = 5.0;  // times the finest harmonic's scatter, at most
 
 // Every n-th point, so that at most about `most` remain.
 std::vector<TrackedPoint> Thinned(const std::vector<TrackedPoint>& points, size_t most) {
@@ -51,6 +54,36 @@ std::vector<TrackedPoint> Thinned(const std::vector<TrackedPoint>& points, size_
   std::vector<TrackedPoint> thin;
   for (size_t i = 0; i < points.size(); i += step) thin.push_back(points[i]);
   return thin;
+}
+
+// Leaves out the harmonics whose points are few or scatter far more than the
+// best harmonic's; true when any went.
+bool DropNoiseHarmonics(std::vector<TrackedPoint>& points, const DopplerFitResult& fit, double c) {
+  std::map<int, std::vector<double>> relative;
+  for (const TrackedPoint& p : points) {
+    if (!p.used) continue;
+    const double model = p.harmonic * DopplerHeardHz(fit.p.f0, p.time_s, fit.p.v, fit.p.d,
+                                                     fit.p.t0, c, fit.p.drift);
+    relative[p.harmonic].push_back(std::fabs(p.frequency_hz / model - 1));
+  }
+  size_t most = 0;
+  double finest = 1e300;
+  std::map<int, double> scatter;
+  for (auto& [k, errors] : relative) {
+    std::nth_element(errors.begin(), errors.begin() + errors.size() / 2, errors.end());
+    scatter[k] = errors[errors.size() / 2];
+    most = std::max(most, errors.size());
+    finest = std::min(finest, scatter[k]);
+  }
+  std::vector<int> noise;
+  for (const auto& [k, errors] : relative)
+    if (errors.size() < kHarmonicShare * most || scatter[k] > kHarmonicScatter * finest)
+      noise.push_back(k);
+  if (noise.empty() || noise.size() == relative.size()) return false;
+  std::erase_if(points, [&](const TrackedPoint& p) {
+    return std::find(noise.begin(), noise.end(), p.harmonic) != noise.end();
+  });
+  return true;
 }
 
 class Progress {
@@ -188,6 +221,9 @@ bool MeasurePass(PassWork& work, const PassCandidate& candidate, double fmin, do
     fit = fit_thinned(points, fit.p);
   }
   fit = FitDoppler(points, c, fit.p, fit.with_drift);
+  // A harmonic the source does not make still yields peaks of noise along
+  // the curve: sparse, and scattered far more than the real lines.
+  if (DropNoiseHarmonics(points, fit, c)) fit = FitDoppler(points, c, fit.p, fit.with_drift);
 
   if (std::getenv("SONAVEL_MEASURE_DEBUG"))
     std::fprintf(stderr, "  fit v=%.2f [%.2f %.2f] d=%.1f t0=%.2f used=%d flat=%.1f rss=%.1f scatter=%.5f drift=%d\n",
@@ -251,7 +287,8 @@ bool MeasurePass(PassWork& work, const PassCandidate& candidate, double fmin, do
   pass.f0_hz = fit.f0;
   pass.drift_per_s = fit.with_drift ? fit.p.drift : 0.0;
   pass.sound_speed_ms = c;
-  for (int k : harmonics) pass.harmonics.push_back(k / common);
+  pass.harmonics = harmonics_used;
+  std::sort(pass.harmonics.begin(), pass.harmonics.end());
   pass.points = points;
   if (!approach) pass.warnings.push_back(PassWarning::NoApproachPlateau);
   if (!recede) pass.warnings.push_back(PassWarning::NoRecedePlateau);
