@@ -1,9 +1,6 @@
 #include "measure/flyby_measurement.h"
 
 #include <algorithm>
-#include <chrono>
-#include <cstdio>
-#include <cstdlib>
 #include <cmath>
 #include <memory>
 #include <map>
@@ -225,10 +222,6 @@ bool MeasurePass(PassWork& work, const PassCandidate& candidate, double fmin, do
   // the curve: sparse, and scattered far more than the real lines.
   if (DropNoiseHarmonics(points, fit, c)) fit = FitDoppler(points, c, fit.p, fit.with_drift);
 
-  if (std::getenv("SONAVEL_MEASURE_DEBUG"))
-    std::fprintf(stderr, "  fit v=%.2f [%.2f %.2f] d=%.1f t0=%.2f used=%d flat=%.1f rss=%.1f scatter=%.5f drift=%d\n",
-                 fit.v.value * 3.6, fit.v.low * 3.6, fit.v.high * 3.6, fit.d.value, fit.t0.value, fit.used, fit.flat_rss,
-                 fit.weighted_rss, fit.relative_scatter, fit.with_drift);
   if (fit.used < kMinPoints || fit.flat_rss < kMinImprovement * fit.weighted_rss) return false;
   if (fit.relative_scatter > kWildScatter || fit.d.value > kMaxDistance ||
       fit.d.value < kMinDistance || fit.v.value > kMaxSpeedShare * c)
@@ -244,8 +237,6 @@ bool MeasurePass(PassWork& work, const PassCandidate& candidate, double fmin, do
       harmonics_used.push_back(p.harmonic);
   }
   if (before < kMinPointsASide || after < kMinPointsASide || harmonics_used.size() < 2) {
-    if (std::getenv("SONAVEL_MEASURE_DEBUG"))
-      std::fprintf(stderr, "  sides %d %d harmonics %zu\n", before, after, harmonics_used.size());
     return false;
   }
   // The curve must pass where the search saw the tone on either side: on
@@ -263,9 +254,6 @@ bool MeasurePass(PassWork& work, const PassCandidate& candidate, double fmin, do
                                        candidate.closest_s + candidate.guard_s + plateau);
   if (std::fabs(seen_before / (common * candidate.approach_hz) - 1) > kSearchAgreement ||
       std::fabs(seen_after / (common * candidate.recede_hz) - 1) > kSearchAgreement) {
-    if (std::getenv("SONAVEL_MEASURE_DEBUG"))
-      std::fprintf(stderr, "  search saw %.1f %.1f, curve %.1f %.1f\n", common * candidate.approach_hz,
-                   common * candidate.recede_hz, seen_before, seen_after);
     return false;
   }
   if (!(fit.v.low > 0) || (fit.v.high - fit.v.low) > kMaxRelativeInterval * fit.v.value)
@@ -316,7 +304,6 @@ Measurement MeasureFlyBys(const RecordingSamples& recording, const MeasureSettin
     result.refusal = Refusal::TooShort;
     return result;
   }
-  const auto started = std::chrono::steady_clock::now();
   MeasuringTransform transform(recording, fmin, fmax);
   const int bins = transform.BinCount();
   const int64_t frames = transform.FrameCount();
@@ -358,12 +345,7 @@ Measurement MeasureFlyBys(const RecordingSamples& recording, const MeasureSettin
       return result;
     }
   }
-  const auto searched = std::chrono::steady_clock::now();
   const std::vector<PassCandidate> candidates = evidence.Search(kMinScore, kMostPasses);
-  if (std::getenv("SONAVEL_MEASURE_DEBUG"))
-    std::fprintf(stderr, "spectrogram %.1f ms, search %.1f ms\n",
-                 std::chrono::duration<double, std::milli>(searched - started).count(),
-                 std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - searched).count());
   PassWork work{transform, settings, SoundSpeedMs(settings.temperature_c),
                 whole ? &*whole : nullptr};
   for (size_t i = 0; i < candidates.size(); ++i) {
@@ -373,21 +355,22 @@ Measurement MeasureFlyBys(const RecordingSamples& recording, const MeasureSettin
       return result;
     }
     // A second view of a pass already measured (another series of its tones).
+    const PassCandidate& candidate = candidates[i];
     const bool seen = std::any_of(result.passes.begin(), result.passes.end(), [&](const FlyByPass& p) {
       const double change = 3 * p.distance_m.value / p.speed_ms.value + 1.0;
-      return std::fabs(candidates[i].closest_s - p.time_s.value) < change;
+      if (std::fabs(candidate.closest_s - p.time_s.value) < change) return true;
+      // Or where a harmonic of its curve runs through both of the candidate's tones.
+      const double before = candidate.closest_s - candidate.guard_s - 0.5;
+      const double after = candidate.closest_s + candidate.guard_s + 0.5;
+      for (int k = 1; k <= kMaxHarmonics; ++k)
+        if (std::fabs(p.HeardHz(k, before) / candidate.approach_hz - 1) < 0.01 &&
+            std::fabs(p.HeardHz(k, after) / candidate.recede_hz - 1) < 0.01)
+          return true;
+      return false;
     });
     if (seen) continue;
     FlyByPass pass;
-    const auto begun = std::chrono::steady_clock::now();
     const bool ok = MeasurePass(work, candidates[i], fmin, fmax, pass);
-    if (std::getenv("SONAVEL_MEASURE_DEBUG"))
-      std::fprintf(stderr, "pass %.1f ms\n", std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - begun).count());
-    if (std::getenv("SONAVEL_MEASURE_DEBUG"))
-      std::fprintf(stderr, "candidate t=%.2f guard=%.2f fa=%.1f fr=%.1f score=%.1f -> %s %.2f\n",
-                   candidates[i].closest_s, candidates[i].guard_s, candidates[i].approach_hz,
-                   candidates[i].recede_hz, candidates[i].score, ok ? "pass" : "no",
-                   ok ? pass.speed_ms.value * 3.6 : 0.0);
     if (ok) result.passes.push_back(pass);
   }
   // Two candidates of one pass (a harmonic series seen twice) give one result.
