@@ -27,7 +27,10 @@ struct Packed {
   static Eigen::VectorXd Pack(const DopplerParameters& p, double c, bool drift) {
     Eigen::VectorXd x(drift ? 5 : 4);
     const double share = std::clamp(p.v / (kMaxSpeedShare * c), 1e-6, 1 - 1e-6);
-    x << std::log(share / (1 - share)), std::log(std::max(p.d, 1e-3)), p.t0, p.f0;
+    x(0) = std::log(share / (1 - share));
+    x(1) = std::log(std::max(p.d, 1e-3));
+    x(2) = p.t0;
+    x(3) = p.f0;
     if (drift) x(4) = p.drift;
     return x;
   }
