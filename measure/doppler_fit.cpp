@@ -148,8 +148,7 @@ DopplerFitResult FitDoppler(std::vector<TrackedPoint>& points, double c,
     solver.parameters.maxfev = 400;
     solver.parameters.xtol = 1e-12;
     solver.parameters.ftol = 1e-12;
-    const auto status = solver.minimize(x);
-    result.converged = status != Eigen::LevenbergMarquardtSpace::ImproperInputParameters;
+    solver.minimize(x);
     // Each harmonic's scatter from its own residuals, then the weights.
     const DopplerParameters p = Packed::Unpack(x, c);
     std::map<int, std::vector<double>> by_harmonic;

@@ -15,7 +15,6 @@ struct DopplerParameters {
 struct DopplerFitResult {
   DopplerParameters p;
   bool with_drift = false;
-  bool converged = false;
   Estimate v, d, t0, f0;     // 95 % intervals
   double weighted_rss = 0.0;  // of the used points, in units of their scatter
   double flat_rss = 0.0;      // the same with each harmonic held at one frequency

@@ -8,7 +8,7 @@
 #include <optional>
 
 #include "measure/doppler_fit.h"
-#include "measure/measuring_spectrogram.h"
+#include "measure/measuring_transform.h"
 #include "measure/pass_search.h"
 #include "measure/tone_tracker.h"
 
@@ -102,7 +102,6 @@ double RemainingShare(const DopplerParameters& p, double c, double t, bool appro
 
 struct PassWork {
   MeasuringTransform& transform;
-  const MeasureSettings& settings;
   double c;
   const FrameSpan* whole;  // every frame, when the recording is short enough to keep them
 };
@@ -346,7 +345,7 @@ Measurement MeasureFlyBys(const RecordingSamples& recording, const MeasureSettin
     }
   }
   const std::vector<PassCandidate> candidates = evidence.Search(kMinScore, kMostPasses);
-  PassWork work{transform, settings, SoundSpeedMs(settings.temperature_c),
+  PassWork work{transform, SoundSpeedMs(settings.temperature_c),
                 whole ? &*whole : nullptr};
   for (size_t i = 0; i < candidates.size(); ++i) {
     if (!progress(0.8 + 0.2 * double(i) / double(candidates.size()))) {

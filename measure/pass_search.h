@@ -31,7 +31,6 @@ class HarmonicEvidence {
   // others and scoring at least `min_score`.
   std::vector<PassCandidate> Search(double min_score, int most) const;
 
-  double StepSeconds() const { return step_s_; }
 
  private:
   double Hz(double log_bin) const;

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "measure/flyby_measurement.h"
-#include "measure/measuring_spectrogram.h"
+#include "measure/measuring_transform.h"
 
 namespace sonavel {
 

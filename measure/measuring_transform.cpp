@@ -1,4 +1,4 @@
-#include "measure/measuring_spectrogram.h"
+#include "measure/measuring_transform.h"
 
 #include <fftw3.h>
 
