@@ -108,6 +108,8 @@ const Edition kGermanEdition = {
              .bounds = {120, 360, 57, 22},
              .hint = "Lufttemperatur bei der Tonaufname",
              .font_pixels = 13},
+            {.name = "lblReadout", .bounds = {430, 5, 340, 16}, .font_pixels = 12},
+            {.name = "lblSnapped", .bounds = {590, 50, 235, 16}, .font_pixels = 12},
             {.name = "lblMeasured",
              .bounds = {212, 358, 613, 16},
              .hint = "Zum Kopieren markieren; ein Doppelklick zeigt den nächsten Vorbeiflug "
@@ -140,6 +142,13 @@ const Edition kGermanEdition = {
             .NoFlyBy = "Kein Vorbeiflug gefunden",
             .TooShort = "Zu wenig Ton zum Messen",
             .Cancelled = "Abgebrochen",
+        },
+    .Hand =
+        {
+            .Readout = "{f} Hz   {t} s",
+            .ReadoutOnLine = "Linie {f} Hz   {t} s",
+            .Snapped = "Eingerastet: {kmh} ± {kmh_res} km/h",
+            .NoLineToSnap = "Eingerastet: keine Linie beim Klick",
         },
 };
 

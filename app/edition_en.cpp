@@ -108,6 +108,8 @@ const Edition kEnglishEdition = {
              .hint = "Ambient Air Temperature",
              .font_pixels = 13},
             {.name = "DegreesC", .bounds = {150, 351, 0, 0}, .font_pixels = 13},
+            {.name = "lblReadout", .bounds = {430, 5, 340, 16}, .font_pixels = 12},
+            {.name = "lblSnapped", .bounds = {590, 41, 235, 16}, .font_pixels = 12},
             {.name = "lblMeasured",
              .bounds = {212, 367, 613, 16},
              .hint = "Select the result to copy it; a double click shows the next pass that lies "
@@ -144,6 +146,13 @@ const Edition kEnglishEdition = {
             .NoFlyBy = "No fly-by found",
             .TooShort = "Too little sound to measure",
             .Cancelled = "Cancelled",
+        },
+    .Hand =
+        {
+            .Readout = "{f} Hz   {t} s",
+            .ReadoutOnLine = "line {f} Hz   {t} s",
+            .Snapped = "Snapped: {kmh} ± {kmh_res} km/h ({mph} mph)",
+            .NoLineToSnap = "Snapped: no line near the click",
         },
 };
 

@@ -80,6 +80,25 @@ class TSonavel {
   void SpinEdit1Change();
   void Image1MouseDown(MouseButton button, int x, int y);
 
+  // Measuring by hand beyond the two markers.
+  // The pointer moved over the picture (or Shift went down or up while it is
+  // there): the read-out, and the harmonic comb while Shift is held.
+  void Image1MouseMove(int x, int y, bool shift);
+  // The pointer left the picture: no read-out, no comb.
+  void Image1MouseLeave();
+  // The wheel over the 2D picture zooms the frequency scale around column x:
+  // `steps` > 0 in, < 0 out (one step per notch).
+  void Image1Wheel(int x, int steps);
+  // A drag with the middle button moves the zoomed scale: the frequency that
+  // was under column from_x comes under column to_x.
+  void Image1Pan(int from_x, int to_x);
+  // A double click shows the whole frequency span again.
+  void Image1DoubleClick();
+  // Escape: cancels a running measurement, else shows the whole span again.
+  void EscapePressed();
+  // The zoom of the 2D picture's frequency scale: 1 for the whole span.
+  double FrequencyZoom() const { return zoom_; }
+
   // The automatic measurement of the whole recording: starts it on a worker
   // thread, or cancels the one that runs.
   void MeasureButtonClick();
@@ -123,6 +142,8 @@ class TSonavel {
   std::vector<std::pair<Control*, bool>> held_;
   int measured_gap_ = 0;       // from the picture's bottom edge to the result line
   bool curves_drawn_ = false;  // the picture shows a result's curves
+  double zoom_ = 1.0;          // of the 2D frequency scale
+  double zoom_first_ = 0.0;    // the scale position at the picture's axis origin
 };
 
 }  // namespace sonavel

@@ -42,6 +42,18 @@ struct MeasureTexts {
   std::string Cancelled;
 };
 
+// The texts of measuring by hand beyond the two markers: the read-out under
+// the pointer and the speed from the lines the clicks snapped to.
+struct HandTexts {
+  // {f} (Hz) and {t} (s) stand for the numbers; the second form when the
+  // pointer is near a line and {f} is that line's frequency.
+  std::string Readout;
+  std::string ReadoutOnLine;
+  // {kmh}, {kmh_res}, {mph} and {mph_res} stand for the numbers.
+  std::string Snapped;
+  std::string NoLineToSnap;  // a click found no line near it
+};
+
 // Everything in which the English and the German program differ, as data.
 // Shared code asks this record instead of testing which edition it is.
 struct Edition {
@@ -93,6 +105,7 @@ struct Edition {
   int TemperatureStart = 0;
   std::string AboutText;  // lines separated by a carriage return alone
   MeasureTexts Measure;
+  HandTexts Hand;
 };
 
 extern const Edition kEnglishEdition;

@@ -5,6 +5,7 @@
 
 #include "controls/control.h"
 #include "controls/offscreen_bitmap.h"
+#include "controls/picture_axis.h"
 
 namespace sonavel {
 
@@ -23,12 +24,17 @@ class Image : public Control {
   int PictureHeight() const { return picture_height_; }
   int ShowCount() const { return show_count_; }
 
+  // The harmonic comb the view draws faintly over the picture; empty: none.
+  const std::vector<CombMark>& Comb() const { return comb_; }
+  void SetComb(std::vector<CombMark> comb) { SetAndNotify(comb_, std::move(comb)); }
+
  private:
   bool show_hint_ = false;
   std::vector<uint32_t> picture_;
   int picture_width_ = 0;
   int picture_height_ = 0;
   int show_count_ = 0;
+  std::vector<CombMark> comb_;
 };
 
 }  // namespace sonavel

@@ -69,6 +69,8 @@ std::vector<NamedControl> WindowControls::All() {
       {"SpinEdit1", &SpinEdit1},
       {"DegreesC", &DegreesC},
       {"lblMeasured", &lblMeasured},
+      {"lblReadout", &lblReadout},
+      {"lblSnapped", &lblSnapped},
       {"Timer1", &Timer1},
   };
 }

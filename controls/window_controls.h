@@ -9,6 +9,7 @@
 #include "controls/image.h"
 #include "controls/label.h"
 #include "controls/overview_strip.h"
+#include "controls/picture_axis.h"
 #include "controls/radio_group.h"
 #include "controls/spin_edit.h"
 #include "controls/status_bar.h"
@@ -65,12 +66,18 @@ struct WindowControls {
   SpinEdit SpinEdit1;         // air temperature
   Label DegreesC;             // the temperature in degrees Celsius, where the edition shows it
   CopyableLabel lblMeasured;  // the automatic measurement's result
+  Label lblReadout;           // frequency and time under the pointer
+  Label lblSnapped;           // the speed from the snapped lines, beside the speed label
   Timer Timer1;
   // Polls the automatic measurement's worker while it runs. Not in All().
   Timer MeasureTimer;
   // Below the window's content, only while a recording is longer than the
   // store. Not in All(): the layout tables and the scaling leave it alone.
   OverviewStrip Overview;
+  // The scales around the picture: frequencies under it, times beside it.
+  // Not in All(): the window places them against the picture.
+  PictureAxis FrequencyAxis;
+  PictureAxis TimeAxis;
 };
 
 }  // namespace sonavel
