@@ -56,6 +56,7 @@ const char* const kFlybyUsage =
     "  -o, --output FILE  the WAV file to write; - writes it to standard output. It\n"
     "                     replaces FILE only once it is complete\n"
     "  -h, --help         show this help\n"
+    "  --version          show the version and license\n"
     "\n"
     "Exit status: 0 done, 1 the file could not be written, 2 wrong options.\n";
 
@@ -154,7 +155,10 @@ FlybyRequest ParseFlybyArgs(const std::vector<std::string>& args) {
   });
   options.Number("--second-pass", o.second_pass_time_s, {0, kMaxSeconds});
   options.Text("-o,--output", request.output);
+  bool version = false;
+  options.Flag("--version", version);
   if (!options.Parse(args)) return {.help = true};
+  if (version) return {.version = true};
   if (request.output.empty())
     throw UsageError("no output file: give -o FILE.wav, or -o - for standard output");
   CheckTogether(o);

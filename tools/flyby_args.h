@@ -11,7 +11,8 @@ namespace sonavel::flyby {
 struct FlybyRequest {
   FlybyOptions options;
   std::string output;
-  bool help = false;  // then nothing else is set
+  bool help = false;     // then nothing else is set
+  bool version = false;  // then nothing else is set
 };
 
 // The arguments after the program's name, every value checked alone and

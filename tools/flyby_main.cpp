@@ -9,6 +9,7 @@
 #include "app/cli/cli_options.h"
 #include "app/cli/output_file.h"
 #include "tools/flyby_args.h"
+#include "sonavel_version.h"
 #include "tools/flyby_simulator.h"
 
 namespace {
@@ -17,6 +18,10 @@ int Run(const std::vector<std::string>& args) {
   const sonavel::flyby::FlybyRequest request = sonavel::flyby::ParseFlybyArgs(args);
   if (request.help) {
     std::fputs(sonavel::flyby::kFlybyUsage, stdout);
+    return 0;
+  }
+  if (request.version) {
+    std::printf("sonavel-flyby %s\n%s", sonavel::kVersion, sonavel::kLicenseText);
     return 0;
   }
   // Opened first, so that a folder that cannot be written is found before

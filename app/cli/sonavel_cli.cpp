@@ -6,6 +6,7 @@
 
 #include "app/cli/cli_commands.h"
 #include "app/cli/cli_options.h"
+#include "sonavel_version.h"
 
 namespace {
 
@@ -21,7 +22,8 @@ const char* kHelp =
     "  measure FILE...               the speed of every fly-by in the recordings, measured\n"
     "                                automatically, as text, CSV or JSON\n"
     "\n"
-    "'sonavel-cli COMMAND --help' tells more of each command.\n";
+    "'sonavel-cli COMMAND --help' tells more of each command; 'sonavel-cli --version'\n"
+    "shows the version and license.\n";
 
 struct Command {
   const char* name;
@@ -41,6 +43,10 @@ int main(int argc, char** argv) {
   if (args.empty() || args[0] == "-h" || args[0] == "--help" || args[0] == "help") {
     std::fputs(kHelp, args.empty() ? stderr : stdout);
     return args.empty() ? 2 : 0;
+  }
+  if (args[0] == "--version") {
+    std::printf("sonavel-cli %s\n%s", sonavel::kVersion, sonavel::kLicenseText);
+    return 0;
   }
   for (const Command& command : commands) {
     if (args[0] != command.name) continue;

@@ -237,6 +237,38 @@ TEST_F(CliOptionsTest, HelpOfEveryCommandExitsZeroAndWinsOverWrongValues) {
         << line;
 }
 
+TEST_F(CliOptionsTest, VersionNamesTheProgramItsReleaseAndLicense) {
+  struct Case {
+    std::string line, program;
+    int status;
+  };
+  const std::string cli = SONAVEL_CLI, flyby = SONAVEL_FLYBY;
+  const Case cases[] = {
+      {cli + " --version", "sonavel-cli", 0},
+      {flyby + " --version", "sonavel-flyby", 0},
+      {flyby + " --speed 100 --version", "sonavel-flyby", 0},
+      // Help wins, as it does over wrong values.
+      {flyby + " --version --help", "", 0},
+      // Only before a command: after one it is that command's unknown option.
+      {cli + " info --version", "", 2},
+  };
+  for (const Case& c : cases) {
+    const test::ProgramRun run = test::RunProgram(c.line, dir_.Path());
+    EXPECT_EQ(run.status, c.status) << c.line << ": " << run.err;
+    if (c.program.empty()) {
+      EXPECT_EQ(run.out.find(SONAVEL_PROJECT_VERSION), std::string::npos) << c.line;
+      continue;
+    }
+    EXPECT_EQ(run.out.rfind(c.program + " " SONAVEL_PROJECT_VERSION "\n"
+                            "License GPL-3.0-or-later: GNU GPL version 3 or later "
+                            "<https://gnu.org/licenses/gpl.html>\n",
+                            0),
+              0u)
+        << c.line << ": " << run.out;
+    EXPECT_EQ(run.err, "") << c.line;
+  }
+}
+
 // The conversions themselves, which both programs share.
 TEST(OptionConversionTest, ReadsPlainDecimalNumbersOnly) {
   struct Case {

@@ -120,11 +120,30 @@ TEST(FlybyArgsTest, RefusesWrongValuesNamingTheOption) {
   }
 }
 
+TEST(FlybyArgsTest, VersionNeedsNoOutputAndHelpWinsOverIt) {
+  struct Case {
+    std::vector<std::string> args;
+    bool help, version;
+  };
+  const Case cases[] = {
+      {{"--version"}, false, true},
+      {{"--rate", "48000", "--version"}, false, true},
+      {{"--version", "-h"}, true, false},
+      {{"-o", "pass.wav"}, false, false},
+  };
+  for (const Case& c : cases) {
+    const FlybyRequest request = ParseFlybyArgs(c.args);
+    EXPECT_EQ(request.help, c.help) << c.args.front();
+    EXPECT_EQ(request.version, c.version) << c.args.front();
+  }
+  EXPECT_THROW(ParseFlybyArgs({"--rate", "1", "--version"}), cli::UsageError);
+}
+
 TEST(FlybyArgsTest, TheHelpNamesEveryOption) {
   EXPECT_TRUE(ParseFlybyArgs({"--tone", "x", "--help"}).help);
   for (const char* option : {"--drift", "--reflection", "--mic-height", "--source-height",
                              "--absorption", "--tone HZ:LEVEL", "--second-source HZ:LEVEL",
-                             "--second-pass", "--speed", "--output"})
+                             "--second-pass", "--speed", "--output", "--version"})
     EXPECT_NE(std::string(kFlybyUsage).find(option), std::string::npos) << option;
 }
 
