@@ -18,6 +18,9 @@ packages=(
   zlib1g-dev                             # PNG images of the command line
   libcli11-dev                           # options of the command-line programs
   fonts-liberation2                      # the window's font
+  scdoc librsvg2-bin                     # manual pages and icons of the installed programs
+  dpkg-dev file                          # the Debian package (cpack, dpkg-shlibdeps)
+  lintian appstream desktop-file-utils man-db bash-completion  # the package's install test
 )
 
 as_root=()
