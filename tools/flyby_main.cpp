@@ -8,8 +8,8 @@
 
 #include "app/cli/cli_options.h"
 #include "app/cli/output_file.h"
-#include "tools/flyby_args.h"
 #include "sonavel_version.h"
+#include "tools/flyby_args.h"
 #include "tools/flyby_simulator.h"
 
 namespace {

@@ -259,12 +259,10 @@ TEST_F(CliOptionsTest, VersionNamesTheProgramItsReleaseAndLicense) {
       EXPECT_EQ(run.out.find(SONAVEL_PROJECT_VERSION), std::string::npos) << c.line;
       continue;
     }
-    EXPECT_EQ(run.out.rfind(c.program + " " SONAVEL_PROJECT_VERSION "\n"
-                            "License GPL-3.0-or-later: GNU GPL version 3 or later "
-                            "<https://gnu.org/licenses/gpl.html>\n",
-                            0),
-              0u)
-        << c.line << ": " << run.out;
+    const std::string expected = c.program + " " SONAVEL_PROJECT_VERSION
+                                             "\nLicense GPL-3.0-or-later: GNU GPL version 3 or "
+                                             "later <https://gnu.org/licenses/gpl.html>\n";
+    EXPECT_EQ(run.out.rfind(expected, 0), 0u) << c.line << ": " << run.out;
     EXPECT_EQ(run.err, "") << c.line;
   }
 }
