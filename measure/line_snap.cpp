@@ -25,13 +25,9 @@ LineSnapper::LineSnapper(const RecordingSamples& recording)
       level_db_(transform_.BinCount()),
       whitened_db_(transform_.BinCount()) {}
 
-std::optional<SnappedLine> LineSnapper::Snap(double time_s, double hz, double half_width_hz) {
-  if (transform_.FrameCount() <= 0 || transform_.BinCount() < 3) return std::nullopt;
-  const int64_t frame =
-      std::clamp<int64_t>(std::llround((time_s - transform_.FrameTime(0)) / transform_.Hop()), 0,
-                          transform_.FrameCount() - 1);
+std::optional<LineSnapper::Peak> LineSnapper::PeakNear(int64_t frame, double hz,
+                                                       double half_width_hz) {
   transform_.Frame(frame, level_db_.data(), whitened_db_.data());
-
   const double bin_hz = transform_.BinHz();
   const int first = transform_.FirstBin();
   const int lo = std::max(1, static_cast<int>(std::ceil((hz - half_width_hz) / bin_hz)) - first);
@@ -59,11 +55,68 @@ std::optional<SnappedLine> LineSnapper::Snap(double time_s, double hz, double ha
   const double dc = -0.5 / curvature - 0.5 * (a - c) / (curvature * curvature);
   auto sigma = [&](int bin) { return LevelSigmaDb(whitened_db_[bin]); };
   const double spread = std::hypot(da * sigma(best - 1), db * sigma(best), dc * sigma(best + 1));
+  return Peak{transform_.BinFrequency(best + offset), std::hypot(spread, kFloorBins) * bin_hz,
+              whitened_db_[best]};
+}
+
+std::optional<SnappedLine> LineSnapper::Snap(double time_s, double hz, double half_width_hz) {
+  if (transform_.FrameCount() <= 0 || transform_.BinCount() < 3) return std::nullopt;
+  const int64_t centre =
+      std::clamp<int64_t>(std::llround((time_s - transform_.FrameTime(0)) / transform_.Hop()), 0,
+                          transform_.FrameCount() - 1);
+  const std::optional<Peak> seed = PeakNear(centre, hz, half_width_hz);
+  if (!seed) return std::nullopt;
+
+  // Along the line both ways, each frame's peak near the last one's, until
+  // the line fades or the span ends.
+  struct Point {
+    double dt, hz;
+  };
+  std::vector<Point> points = {{0.0, seed->hz}};
+  const int64_t reach = std::llround(kSpanSeconds / transform_.Hop());
+  const double step_hz = 1.5 * transform_.BinHz();
+  for (int direction : {-1, 1}) {
+    double last = seed->hz;
+    for (int64_t k = 1; k <= reach; ++k) {
+      const int64_t frame = centre + direction * k;
+      if (frame < 0 || frame >= transform_.FrameCount()) break;
+      const std::optional<Peak> peak = PeakNear(frame, last, step_hz);
+      if (!peak) break;
+      points.push_back({direction * k * transform_.Hop(), peak->hz});
+      last = peak->hz;
+    }
+  }
 
   SnappedLine line;
-  line.hz = transform_.BinFrequency(best + offset);
-  line.sigma_hz = std::hypot(spread, kFloorBins) * bin_hz;
-  line.above_noise_db = whitened_db_[best];
+  line.hz = seed->hz;
+  line.sigma_hz = seed->sigma_hz;
+  line.above_noise_db = seed->above_noise_db;
+  line.frames = 1;
+  if (points.size() < 5) return line;
+
+  // f(t) = a + b dt by least squares; a is the line at the moment.
+  const double n = static_cast<double>(points.size());
+  double st = 0, sf = 0;
+  for (const Point& p : points) st += p.dt, sf += p.hz;
+  const double mt = st / n, mf = sf / n;
+  double stt = 0, stf = 0;
+  for (const Point& p : points) stt += (p.dt - mt) * (p.dt - mt), stf += (p.dt - mt) * (p.hz - mf);
+  const double slope = stt > 0 ? stf / stt : 0;
+  const double at_moment = mf - slope * mt;
+  double squares = 0;
+  for (const Point& p : points) {
+    const double r = p.hz - (at_moment + slope * p.dt);
+    squares += r * r;
+  }
+  const double scatter = std::sqrt(squares / (n - 2));
+  // Overlapping windows share their noise: about one independent peak per
+  // effective window length, 2 sqrt(pi) sigma.
+  const double independent = std::max(
+      2.0, n * transform_.Hop() / (2 * std::sqrt(M_PI) * transform_.WindowSigmaSeconds()));
+  const double spread = scatter * std::sqrt(1 / independent + mt * mt / stt * n / independent);
+  line.hz = at_moment;
+  line.sigma_hz = std::hypot(spread, kFloorBins * transform_.BinHz());
+  line.frames = static_cast<int>(points.size());
   return line;
 }
 
