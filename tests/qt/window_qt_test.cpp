@@ -102,7 +102,7 @@ class QtWindowTest : public ::testing::Test {
   std::unique_ptr<AnalysisState> state_ = NewAnalysisState();
   QFont font_ = WindowFont();
   LabelFont glyphs_;
-  QtPlatform platform_;
+  QtPlatform platform_{kEnglishEdition};
   std::unique_ptr<TSonavel> window_;
   std::unique_ptr<SonavelView> view_;
 };
