@@ -25,6 +25,15 @@ ImageView::ImageView(Image& model, TSonavel& window, QWidget* parent)
     : QWidget(parent), model_(model), window_(window) {
   setAttribute(Qt::WA_OpaquePaintEvent);
   setMouseTracking(true);
+  TSonavel* handlers = &window;
+  input_ = {
+      .mouse_down = [handlers](MouseButton b, int x, int y) { handlers->Image1MouseDown(b, x, y); },
+      .mouse_move = [handlers](int x, int y, bool shift) { handlers->Image1MouseMove(x, y, shift); },
+      .mouse_leave = [handlers] { handlers->Image1MouseLeave(); },
+      .wheel = [handlers](int x, int steps) { handlers->Image1Wheel(x, steps); },
+      .pan = [handlers](int from_x, int to_x) { handlers->Image1Pan(from_x, to_x); },
+      .double_click = [handlers] { handlers->Image1DoubleClick(); },
+  };
 }
 
 void ImageView::ShiftChanged(bool down) {
@@ -32,7 +41,7 @@ void ImageView::ShiftChanged(bool down) {
   shift_ = down;
   if (!inside_ || !isEnabled()) return;
   const QPoint at = last_;
-  window_.Guarded([&] { window_.Image1MouseMove(at.x(), at.y(), down); });
+  window_.Guarded([&] { input_.mouse_move(at.x(), at.y(), down); });
 }
 
 void ImageView::ModelChanged() {
@@ -74,7 +83,7 @@ void ImageView::mousePressEvent(QMouseEvent* event) {
                                                             : MouseButton::Middle;
   const QPoint at = event->position().toPoint();
   if (event->button() == Qt::MiddleButton) pan_x_ = at.x();
-  window_.Guarded([&] { window_.Image1MouseDown(button, at.x(), at.y()); });
+  window_.Guarded([&] { input_.mouse_down(button, at.x(), at.y()); });
 }
 
 void ImageView::mouseMoveEvent(QMouseEvent* event) {
@@ -83,14 +92,14 @@ void ImageView::mouseMoveEvent(QMouseEvent* event) {
   if (event->buttons().testFlag(Qt::MiddleButton) && at.x() != pan_x_) {
     const int from = pan_x_;
     pan_x_ = at.x();
-    window_.Guarded([&] { window_.Image1Pan(from, at.x()); });
+    window_.Guarded([&] { input_.pan(from, at.x()); });
   }
   // A drag goes on outside the drawing; the read-out is of the drawing alone.
   inside_ = rect().contains(at);
   if (!inside_) return;
   last_ = at;
   const bool shift = shift_;
-  window_.Guarded([&] { window_.Image1MouseMove(at.x(), at.y(), shift); });
+  window_.Guarded([&] { input_.mouse_move(at.x(), at.y(), shift); });
 }
 
 void ImageView::mouseDoubleClickEvent(QMouseEvent* event) {
@@ -98,7 +107,7 @@ void ImageView::mouseDoubleClickEvent(QMouseEvent* event) {
     QWidget::mouseDoubleClickEvent(event);  // a press again, as before
     return;
   }
-  window_.Guarded([&] { window_.Image1DoubleClick(); });
+  window_.Guarded([&] { input_.double_click(); });
 }
 
 // Notches, also from wheels and touchpads that turn in parts of one.
@@ -112,7 +121,7 @@ void ImageView::wheelEvent(QWheelEvent* event) {
   if (steps == 0) return;
   wheel_rest_ -= steps * kWheelNotch;
   const int x = event->position().toPoint().x();
-  window_.Guarded([&] { window_.Image1Wheel(x, steps); });
+  window_.Guarded([&] { input_.wheel(x, steps); });
 }
 
 void ImageView::enterEvent(QEnterEvent* event) {
@@ -124,7 +133,7 @@ void ImageView::enterEvent(QEnterEvent* event) {
 void ImageView::leaveEvent(QEvent* event) {
   inside_ = false;
   wheel_rest_ = 0;
-  window_.Guarded([&] { window_.Image1MouseLeave(); });
+  window_.Guarded([&] { input_.mouse_leave(); });
   QWidget::leaveEvent(event);
 }
 

@@ -2,11 +2,23 @@
 
 #include <QPoint>
 #include <QWidget>
+#include <functional>
 #include <vector>
 
 #include "app/sonavel_window.h"
 
 namespace sonavel {
+
+// Where the drawing's mouse goes: the window's handlers, each run inside its
+// error boundary. Tests may listen in between.
+struct DrawingInput {
+  std::function<void(MouseButton button, int x, int y)> mouse_down;
+  std::function<void(int x, int y, bool shift)> mouse_move;
+  std::function<void()> mouse_leave;
+  std::function<void(int x, int steps)> wheel;
+  std::function<void(int from_x, int to_x)> pan;
+  std::function<void()> double_click;
+};
 
 // The drawing: shows Image1's picture with the harmonic comb faintly over it,
 // and takes the mouse into the window's handlers: clicks, moves, the wheel,
@@ -20,6 +32,7 @@ class ImageView : public QWidget {
   void ShiftChanged(bool down);
   // The model changed: repaints when the comb differs from the one shown.
   void ModelChanged();
+  DrawingInput& Input() { return input_; }
 
  protected:
   void paintEvent(QPaintEvent* event) override;
@@ -35,6 +48,7 @@ class ImageView : public QWidget {
 
   Image& model_;
   TSonavel& window_;
+  DrawingInput input_;
   std::vector<CombMark> comb_shown_;
   bool inside_ = false;  // the pointer is over the drawing
   QPoint last_;          // where it was last

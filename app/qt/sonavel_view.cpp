@@ -1,6 +1,5 @@
 #include "app/qt/sonavel_view.h"
 
-#include <QAbstractButton>
 #include <QAbstractSpinBox>
 #include <QAction>
 #include <QApplication>
@@ -91,12 +90,12 @@ QString ToolTip(const std::string& hint, const QKeySequence& shortcut) {
   return tip + " (" + shortcut.toString(QKeySequence::NativeText) + ")";
 }
 
-// A focused widget that takes Space itself: a text field types it, a button
-// or a box is pressed by it.
+// A focused field that takes Space as typing. Elsewhere, on a focused
+// button too, Space plays.
 bool TakesSpace(QObject* focused) {
-  return qobject_cast<QLineEdit*>(focused) != nullptr ||
-         qobject_cast<QAbstractSpinBox*>(focused) != nullptr ||
-         qobject_cast<QAbstractButton*>(focused) != nullptr;
+  if (const auto* line = qobject_cast<QLineEdit*>(focused)) return !line->isReadOnly();
+  if (const auto* box = qobject_cast<QAbstractSpinBox*>(focused)) return !box->isReadOnly();
+  return false;
 }
 
 }  // namespace
@@ -427,9 +426,11 @@ int SonavelView::StripHeight() const { return strip_shown_ ? kOverviewHeight : 0
 
 int SonavelView::StripWidth() const { return time_axis_shown_ ? kTimeAxisWidth : 0; }
 
+// A window without a smallest size gets none from the strips either.
 void SonavelView::ApplyMinimumSize() {
-  setMinimumSize(std::max(0, w_.Window.MinWidth() - kFrameWidth + StripWidth()),
-                 std::max(0, w_.Window.MinHeight() - kFrameHeight + StripHeight()));
+  const int width = w_.Window.MinWidth(), height = w_.Window.MinHeight();
+  setMinimumSize(width > 0 ? std::max(0, width - kFrameWidth + StripWidth()) : 0,
+                 height > 0 ? std::max(0, height - kFrameHeight + StripHeight()) : 0);
 }
 
 void SonavelView::PlaceSnapped() {

@@ -33,6 +33,8 @@ class SonavelView : public QWidget {
 
   // The widget that shows the control of that name, or nullptr.
   QWidget* WidgetOf(const std::string& name) const;
+  // The drawing, whose mouse input tests may listen to.
+  ImageView* Drawing() const { return image_view_; }
 
  protected:
   // Keys that belong to the whole window: Shift for the comb over the
