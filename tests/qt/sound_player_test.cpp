@@ -143,6 +143,18 @@ TEST_F(SoundPlayerTest, ADeviceThatDoesNotOpenThrowsWithTheReason) {
   }
 }
 
+TEST_F(SoundPlayerTest, TheMessageIsInTheEditionsWords) {
+  const RecordingSamples& good =
+      Kept(WavBuilder().Pcm(1, 8000, 16).Data(Int16Samples({1, 2, 3})).Bytes());
+  try {
+    PlayRecording(good, kGermanEdition.Playback, "sonavel_no_such_device");
+    ADD_FAILURE() << "no SonavelError";
+  } catch (const SonavelError& e) {
+    const std::string expected = "Das Tongerät \"sonavel_no_such_device\" lässt sich nicht öffnen: ";
+    EXPECT_EQ(std::string(e.what()).substr(0, expected.size()), expected) << e.what();
+  }
+}
+
 TEST_F(SoundPlayerTest, ARecordingWithoutFramesPlaysNothingAndOpensNoDevice) {
   const RecordingSamples& empty = Kept(WavBuilder().Pcm(2, 44100, 16).Data({}).Bytes());
   ASSERT_EQ(empty.Frames(), 0);
