@@ -1,6 +1,7 @@
 #include "app/qt/picture_axis_view.h"
 
 #include <QPainter>
+#include <algorithm>
 
 namespace sonavel {
 
@@ -22,15 +23,18 @@ void PictureAxisView::paintEvent(QPaintEvent*) {
     if (along_ == Qt::Horizontal) {
       painter.drawLine(tick.at, 0, tick.at, kTickLength - 1);
       if (text.isEmpty()) continue;
-      const int width = metrics.horizontalAdvance(text);
-      painter.drawText(QRect(tick.at - width / 2 - 1, kTickLength - 1, width + 2, height()),
+      // Centred under the tick, but whole: the texts at the ends move inside.
+      const int text_width = metrics.horizontalAdvance(text) + 2;
+      const int left = std::clamp(tick.at - text_width / 2, 0, std::max(0, width() - text_width));
+      painter.drawText(QRect(left, kTickLength - 1, text_width, height()),
                        Qt::AlignHCenter | Qt::AlignTop, text);
     } else {
       painter.drawLine(0, tick.at, kTickLength - 1, tick.at);
       if (text.isEmpty()) continue;
       const int line = metrics.height();
-      painter.drawText(QRect(kTickLength + 2, tick.at - line / 2, width(), line),
-                       Qt::AlignLeft | Qt::AlignVCenter, text);
+      const int top = std::clamp(tick.at - line / 2, 0, std::max(0, height() - line));
+      painter.drawText(QRect(kTickLength + 2, top, width(), line), Qt::AlignLeft | Qt::AlignVCenter,
+                       text);
     }
   }
 }
