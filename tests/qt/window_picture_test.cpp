@@ -38,6 +38,23 @@ std::string Differences(const QImage& image, const Image& picture) {
   return out.str();
 }
 
+// Counts the paints of a widget while it lives.
+class PaintCounter : public QObject {
+ public:
+  explicit PaintCounter(QWidget* widget) : widget_(widget) { widget->installEventFilter(this); }
+  ~PaintCounter() override { widget_->removeEventFilter(this); }
+  int paints = 0;
+
+ protected:
+  bool eventFilter(QObject*, QEvent* event) override {
+    paints += event->type() == QEvent::Paint ? 1 : 0;
+    return false;
+  }
+
+ private:
+  QWidget* widget_;
+};
+
 class WindowPictureQtTest : public test::QtWindowTest {
  protected:
   void StartWithRecording() {
@@ -148,8 +165,14 @@ bool Inked(const QImage& image, int x, int y) { return qGray(image.pixel(x, y)) 
 TEST_F(WindowPictureQtTest, TheScalesDrawTheirTicksAndTexts) {
   StartWithRecording();
   WindowControls& w = window_->Controls();
+  QApplication::processEvents();
+  PaintCounter under_painted(Widget<QWidget>("FrequencyAxis"));
+  PaintCounter beside_painted(Widget<QWidget>("TimeAxis"));
   w.FrequencyAxis.SetTicks({{100, "1000"}, {300, ""}});
   w.TimeAxis.SetTicks({{50, "2.5"}, {200, ""}});
+  QApplication::processEvents();
+  EXPECT_GT(under_painted.paints, 0);  // new ticks show without a resize
+  EXPECT_GT(beside_painted.paints, 0);
   const QImage under = Widget<QWidget>("FrequencyAxis")->grab().toImage();
   const QImage beside = Widget<QWidget>("TimeAxis")->grab().toImage();
   // A 3-pixel tick at the top, its text centred under it.
@@ -189,8 +212,16 @@ TEST_F(WindowPictureQtTest, TheCombShowsOverThePictureAndNeverInIt) {
   const std::vector<uint32_t> picture = model.Picture();
   ASSERT_EQ(Differences(image->grab().toImage(), model), "");
 
+  // A new comb repaints the drawing; the same comb again does not.
+  QApplication::processEvents();
+  PaintCounter painted(image);
   model.SetComb({{200.0, 1, true}, {400.0, 2, true}, {100.0, 2, false}});
   QApplication::processEvents();
+  EXPECT_GT(painted.paints, 0);
+  painted.paints = 0;
+  model.SetHint("another hint");  // a change of the model that is not the comb
+  QApplication::processEvents();
+  EXPECT_EQ(painted.paints, 0);
   const QImage combed = image->grab().toImage();
   EXPECT_TRUE(model.Picture() == picture);  // the model's picture has no comb
   auto darkened = [&](int x, int top, int bottom) {
