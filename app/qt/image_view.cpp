@@ -28,7 +28,8 @@ ImageView::ImageView(Image& model, TSonavel& window, QWidget* parent)
   TSonavel* handlers = &window;
   input_ = {
       .mouse_down = [handlers](MouseButton b, int x, int y) { handlers->Image1MouseDown(b, x, y); },
-      .mouse_move = [handlers](int x, int y, bool shift) { handlers->Image1MouseMove(x, y, shift); },
+      .mouse_move = [handlers](int x, int y,
+                               bool shift) { handlers->Image1MouseMove(x, y, shift); },
       .mouse_leave = [handlers] { handlers->Image1MouseLeave(); },
       .wheel = [handlers](int x, int steps) { handlers->Image1Wheel(x, steps); },
       .pan = [handlers](int from_x, int to_x) { handlers->Image1Pan(from_x, to_x); },
@@ -51,7 +52,8 @@ void ImageView::ModelChanged() {
 void ImageView::paintEvent(QPaintEvent*) {
   QPainter painter(this);
   painter.fillRect(rect(), Qt::white);
-  const QImage picture = PictureImage(model_.Picture(), model_.PictureWidth(), model_.PictureHeight());
+  const QImage picture =
+      PictureImage(model_.Picture(), model_.PictureWidth(), model_.PictureHeight());
   if (!picture.isNull()) painter.drawImage(0, 0, picture);
   comb_shown_ = model_.Comb();
   PaintComb(painter);

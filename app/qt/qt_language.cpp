@@ -10,7 +10,8 @@ std::unique_ptr<QTranslator> InstallQtTranslations(const Edition& edition) {
   if (edition.Desktop.QtLanguage.empty()) return nullptr;
   auto translator = std::make_unique<QTranslator>();
   const QLocale language(QString::fromStdString(edition.Desktop.QtLanguage));
-  if (!translator->load(language, "qtbase", "_", QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+  if (!translator->load(language, "qtbase", "_",
+                        QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
     return nullptr;
   QCoreApplication::installTranslator(translator.get());
   return translator;

@@ -3,7 +3,8 @@
 namespace sonavel {
 
 QImage PictureImage(std::span<const uint32_t> pixels, int width, int height) {
-  if (width <= 0 || height <= 0 || pixels.size() / static_cast<size_t>(width) < static_cast<size_t>(height))
+  if (width <= 0 || height <= 0 ||
+      pixels.size() / static_cast<size_t>(width) < static_cast<size_t>(height))
     return {};
   // The canvas holds 0x00BBGGRR; the screen wants 0xAARRGGBB.
   QImage image(width, height, QImage::Format_RGB32);

@@ -77,9 +77,9 @@ class SonavelView : public QWidget {
   std::map<std::string, QWidget*> widgets_;
   ImageView* image_view_ = nullptr;
   bool syncing_window_ = false;
-  bool strip_shown_ = false;    // the window has grown by the strip
+  bool strip_shown_ = false;      // the window has grown by the strip
   bool time_axis_shown_ = false;  // the window has grown by the time strip
-  bool syncing_strip_ = false;  // a resize for the strip alone, not the user's
+  bool syncing_strip_ = false;    // a resize for the strip alone, not the user's
 };
 
 }  // namespace sonavel

@@ -38,9 +38,11 @@ std::vector<uint8_t> Rows(const std::vector<uint8_t>& png, size_t row_bytes, siz
 }
 
 TEST(PngWriterTest, ThePixelsComeOutAsRgbRowsInOrder) {
-  // 3 x 2: red, green, blue / white, black, 0x123456 (0x00BBGGRR).
-  const std::vector<uint32_t> pixels = {0x0000FF, 0x00FF00, 0xFF0000,
-                                        0xFFFFFF, 0x000000, 0x563412};
+  // 3 x 2, as the canvas holds colours: 0x00BBGGRR.
+  const std::vector<uint32_t> pixels = {
+      0x0000FF, 0x00FF00, 0xFF0000,  // red, green, blue
+      0xFFFFFF, 0x000000, 0x563412,  // white, black, 0x123456
+  };
   std::vector<uint8_t> png;
   ASSERT_TRUE(WritePng(pixels, 3, 2, png));
   EXPECT_EQ(std::string(png.begin() + 1, png.begin() + 4), "PNG");
@@ -50,8 +52,10 @@ TEST(PngWriterTest, ThePixelsComeOutAsRgbRowsInOrder) {
   EXPECT_EQ(png[24], 8);  // bits
   EXPECT_EQ(png[25], 2);  // RGB
   EXPECT_EQ(std::string(png.end() - 8, png.end() - 4), "IEND");
-  const std::vector<uint8_t> expected = {0, 0xFF, 0, 0, 0,    0xFF, 0,    0,    0,    0xFF,
-                                         0, 0xFF, 0xFF, 0xFF, 0, 0,    0, 0x12, 0x34, 0x56};
+  const std::vector<uint8_t> expected = {
+      0, 0xFF, 0,    0,    0, 0xFF, 0, 0,    0,    0xFF,  // filter 0, then RGB RGB RGB
+      0, 0xFF, 0xFF, 0xFF, 0, 0,    0, 0x12, 0x34, 0x56,
+  };
   EXPECT_EQ(Rows(png, 10, 2), expected);
 }
 
@@ -76,7 +80,10 @@ TEST(PngWriterTest, NoImageFromNothingOrFromTooFewPixels) {
     int width, height;
   };
   const Case cases[] = {
-      {"no width", 4, 0, 4}, {"no height", 4, 4, 0}, {"negative", 4, -2, -2}, {"too few", 5, 3, 2},
+      {"no width", 4, 0, 4},
+      {"no height", 4, 4, 0},
+      {"negative", 4, -2, -2},
+      {"too few", 5, 3, 2},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

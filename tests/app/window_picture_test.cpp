@@ -37,7 +37,9 @@ class WindowPictureTest : public ::testing::Test {
     window_ = std::make_unique<TSonavel>(*state_, platform_, edition, font_);
     window_->Guarded([&] { window_->FormCreate({path}); });
   }
-  void Save() { window_->Guarded([this] { window_->SavePicture(); }); }
+  void Save() {
+    window_->Guarded([this] { window_->SavePicture(); });
+  }
   const Image& Picture() { return window_->Controls().Image1; }
 
   test::TempDir dir_{"sonavel-picture-test"};
@@ -76,8 +78,7 @@ TEST_F(WindowPictureTest, ACancelledOrImpossibleSaveChangesNothingButTheErrorBox
   const std::string missing = (fs::path("no-such-folder") / "kept.png").string();
   const Case cases[] = {
       {"cancelled", kEnglishEdition, true, ""},
-      {"no folder, English", kEnglishEdition, false,
-       "Cannot write the picture to \"{path}\"."},
+      {"no folder, English", kEnglishEdition, false, "Cannot write the picture to \"{path}\"."},
       {"no folder, German", kGermanEdition, false,
        "Die Grafik lässt sich nicht nach \"{path}\" schreiben."},
   };

@@ -109,8 +109,13 @@ TEST_F(WindowKeysTest, EachKeyReachesItsHandlerAndADisabledButtonsKeyDoesNothing
       DialogWatch dialogs;
       const int refreshes_before = Refreshes();
       Press(c.key);
-      Effects seen{dialogs.opens, dialogs.saves, dialogs.prints, platform_.plays,
-                   Refreshes() - refreshes_before, platform_.copies, platform_.quits};
+      Effects seen{dialogs.opens,
+                   dialogs.saves,
+                   dialogs.prints,
+                   platform_.plays,
+                   Refreshes() - refreshes_before,
+                   platform_.copies,
+                   platform_.quits};
       EXPECT_EQ(seen.*c.effect > 0, enabled);
       // The key was the shortcut's, not the box's; without the shortcut it is the box's.
       if (c.key.key() == Qt::Key_Space) {
@@ -253,7 +258,8 @@ TEST_F(WindowKeysTest, TheGermanProgramsQtDialogsSpeakGerman) {
   ASSERT_TRUE(state_->FileValid);
   EXPECT_EQ(open_accept, "Öffnen");
   EXPECT_EQ(open_cancel, "Abbrechen");
-  EXPECT_TRUE(second_filter.startsWith("Alle Ton- und Videodateien (*.wav ")) << second_filter.toStdString();
+  EXPECT_TRUE(second_filter.startsWith("Alle Ton- und Videodateien (*.wav "))
+      << second_filter.toStdString();
   EXPECT_EQ(Action("ToolButton1")->toolTip(), "WAV-File laden (Strg+O)");
   EXPECT_EQ(Action("ToolButton2")->toolTip(), "Sound abspielen (Leertaste)");
 
@@ -262,7 +268,8 @@ TEST_F(WindowKeysTest, TheGermanProgramsQtDialogsSpeakGerman) {
   test::WhenModal<QFileDialog>([&](QFileDialog* dialog) {
     title = dialog->windowTitle();
     name = QFileInfo(dialog->selectedFiles().value(0)).fileName();
-    save_accept = Plain(dialog->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Save)->text());
+    save_accept =
+        Plain(dialog->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Save)->text());
     static_cast<QDialog*>(dialog)->reject();
   });
   Press(Qt::CTRL | Qt::Key_S);
@@ -274,7 +281,8 @@ TEST_F(WindowKeysTest, TheGermanProgramsQtDialogsSpeakGerman) {
 TEST_F(WindowKeysTest, TheEnglishProgramsQtDialogsStayEnglish) {
   QString cancel;
   test::WhenModal<QFileDialog>([&](QFileDialog* dialog) {
-    cancel = Plain(dialog->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Cancel)->text());
+    cancel =
+        Plain(dialog->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Cancel)->text());
     static_cast<QDialog*>(dialog)->reject();
   });
   Start(kEnglishEdition, {});

@@ -59,8 +59,7 @@ class WindowPictureQtTest : public test::QtWindowTest {
  protected:
   void StartWithRecording() {
     fs::create_directories(dir_.Path() / "recordings");
-    Start(kEnglishEdition,
-          {dir_.Write("recordings/pass.wav", test::ToneWav(2, 44100, 16, 20000))});
+    Start(kEnglishEdition, {dir_.Write("recordings/pass.wav", test::ToneWav(2, 44100, 16, 20000))});
     ASSERT_TRUE(state_->FileValid);
   }
   const Image& Picture() { return window_->Controls().Image1; }
@@ -145,8 +144,10 @@ TEST_F(WindowPictureQtTest, TheScalesStandAgainstThePictureAndTheWindowWidensByT
   QApplication::processEvents();
   const QRect grown = image->geometry();
   ASSERT_EQ(grown, QRect(210, 65, 1000 + 8 - kTimeAxisWidth - 231, 520 + 34 - 167));
-  EXPECT_EQ(frequencies->geometry(), QRect(grown.left(), grown.bottom() + 1, grown.width(), kFrequencyAxisHeight));
-  EXPECT_EQ(times->geometry(), QRect(grown.right() + 1, grown.top(), kTimeAxisWidth, grown.height()));
+  EXPECT_EQ(frequencies->geometry(),
+            QRect(grown.left(), grown.bottom() + 1, grown.width(), kFrequencyAxisHeight));
+  EXPECT_EQ(times->geometry(),
+            QRect(grown.right() + 1, grown.top(), kTimeAxisWidth, grown.height()));
 
   // Without the time scale the window is as wide as the model says, the picture unchanged.
   window_->Controls().TimeAxis.SetVisible(false);
@@ -299,9 +300,7 @@ class WindowMouseQtTest : public WindowPictureQtTest {
   }
   std::vector<std::string> Take() { return std::exchange(log_, {}); }
 
-  void Send(QEvent&& event) {
-    QApplication::sendEvent(Widget<QWidget>("Image1"), &event);
-  }
+  void Send(QEvent&& event) { QApplication::sendEvent(Widget<QWidget>("Image1"), &event); }
   static QMouseEvent Mouse(QEvent::Type type, QPoint at, Qt::MouseButton button,
                            Qt::MouseButtons held, Qt::KeyboardModifiers keys = {}) {
     return QMouseEvent(type, QPointF(at), QPointF(at), button, held, keys);
@@ -326,8 +325,7 @@ TEST_F(WindowMouseQtTest, PointerAndShiftReachTheMoveAndLeaveHandlers) {
   QTest::keyPress(view_.get(), Qt::Key_Shift);
   QTest::keyPress(view_.get(), Qt::Key_Shift, Qt::ShiftModifier);  // held: no news
   QTest::keyRelease(view_.get(), Qt::Key_Shift, Qt::ShiftModifier);
-  EXPECT_EQ(Take(),
-            (std::vector<std::string>{"move 120 60 0", "move 120 60 1", "move 120 60 0"}));
+  EXPECT_EQ(Take(), (std::vector<std::string>{"move 120 60 0", "move 120 60 1", "move 120 60 0"}));
   QEvent leave(QEvent::Leave);
   Send(std::move(leave));
   EXPECT_EQ(Take(), (std::vector<std::string>{"leave"}));
