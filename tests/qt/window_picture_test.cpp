@@ -295,7 +295,7 @@ class WindowMouseQtTest : public WindowPictureQtTest {
   template <typename... Numbers>
   void Log(const char* what, Numbers... numbers) {
     std::string line = what;
-    ((line += " " + std::to_string(numbers)), ...);
+    ((line += ' ', line += std::to_string(numbers)), ...);
     log_.push_back(line);
   }
   std::vector<std::string> Take() { return std::exchange(log_, {}); }
