@@ -102,6 +102,11 @@ class TSonavel {
   // The zoom of the 2D picture's frequency scale: 1 for the whole span.
   double FrequencyZoom() const { return zoom_; }
 
+  // The picture as it shows, to keep: Ctrl+S saves it as a PNG file where the
+  // save dialog says, Ctrl+C puts it on the clipboard. Nothing without a recording.
+  void SavePicture();
+  void CopyPicture();
+
   // The automatic measurement of the whole recording: starts it on a worker
   // thread, or cancels the one that runs.
   void MeasureButtonClick();
