@@ -77,7 +77,10 @@ std::vector<AxisTick> FrequencyTicks(const AnalysisState& s, int first, int last
   return Ticks(
       from, to, step, MinorCount(step / hz_per_pixel),
       [&](double hz) { return nearest(ColumnOfHz(s, hz)); },
-      [&](double hz) { return kilo ? StepText(hz / 1000, step / 1000) + "k" : StepText(hz, step); });
+      [&](double hz) {
+        if (hz == 0) return std::string("0");
+        return kilo ? StepText(hz / 1000, step / 1000) + "k" : StepText(hz, step);
+      });
 }
 
 std::vector<AxisTick> TimeTicks(const std::vector<PictureFrame>& frames, int label_spacing) {

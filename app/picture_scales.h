@@ -23,7 +23,7 @@ double RoundStep(double least);
 
 // The ticks under the picture for the columns first to last: a labelled one
 // every round step at least `label_spacing` pixels apart, and unlabelled ones
-// between. Texts are in Hz, or in kHz with a "k" from steps of 1 kHz on.
+// between. Texts are in Hz, or in kHz with a "k" from steps of 1 kHz on; 0 is "0".
 std::vector<AxisTick> FrequencyTicks(const AnalysisState& s, int first, int last,
                                      int label_spacing = 60);
 

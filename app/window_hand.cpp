@@ -15,7 +15,7 @@ constexpr double kZoomStep = 1.4142135623730951;  // per notch of the wheel
 constexpr double kMaxZoom = 32.0;
 constexpr double kScaleEnd = 512.0;  // the last position of the frequency scale
 // A click snaps to a line within this many bins of the picture's FFT.
-constexpr double kSnapBins = 3.0;
+constexpr double kSnapBins = 4.0;
 constexpr double kMilesPerKilometre = 0.621371192;
 
 void Replace(std::string& text, const std::string& key, const std::string& value) {
@@ -50,6 +50,9 @@ void TSonavel::ZoomTo(double zoom, double first) {
   zoom = std::clamp(zoom, 1.0, kMaxZoom);
   if (zoom < 1 + 1e-9) zoom = 1;
   first = zoom == 1 ? 0 : std::clamp(first, 0.0, kScaleEnd - kScaleEnd / zoom);
+  // On the zoomed view's pixel grid, so that its origin column is exact.
+  const double pixels_per_position = base_scale_ * zoom;
+  first = std::round(first * pixels_per_position) / pixels_per_position;
   if (zoom == zoom_ && first == zoom_first_) return;
   struct Carried {
     MouseButton button;
