@@ -150,6 +150,26 @@ const Edition kGermanEdition = {
             .Snapped = "Eingerastet: {kmh} ± {kmh_res} km/h",
             .NoLineToSnap = "Eingerastet: keine Linie beim Klick",
         },
+    .Playback =
+        {
+            .CannotOpen = "Das Tongerät \"{device}\" lässt sich nicht öffnen",
+            .Failed = "Die Wiedergabe über das Tongerät \"{device}\" ist fehlgeschlagen",
+            .CannotPlay = "Das Tongerät \"{device}\" kann {what} nicht abspielen",
+            .ThisRecording = "diese Aufnahme",
+            .InterleavedSamples = "verschränkte Samples",
+            .Int16Samples = "16-Bit-Samples",
+            .FloatSamples = "Gleitkomma-Samples",
+            .Channels = "{n} Kanäle",
+            .Rate = "{n} Hz",
+        },
+    .Desktop =
+        {
+            .AllRecordingsFilter = "Alle Ton- und Videodateien",
+            .PrinterNotStarted = "Der Drucker ließ sich nicht starten",
+            .SavePictureTitle = "Grafik speichern",
+            .CannotWritePicture = "Die Grafik lässt sich nicht nach \"{path}\" schreiben",
+            .QtLanguage = "de",
+        },
 };
 
 }  // namespace sonavel

@@ -154,6 +154,25 @@ const Edition kEnglishEdition = {
             .Snapped = "Snapped: {kmh} ± {kmh_res} km/h ({mph} mph)",
             .NoLineToSnap = "Snapped: no line near the click",
         },
+    .Playback =
+        {
+            .CannotOpen = "Cannot open the sound device \"{device}\"",
+            .Failed = "Playback on the sound device \"{device}\" failed",
+            .CannotPlay = "The sound device \"{device}\" cannot play {what}",
+            .ThisRecording = "this recording",
+            .InterleavedSamples = "interleaved samples",
+            .Int16Samples = "16-bit samples",
+            .FloatSamples = "float samples",
+            .Channels = "{n} channels",
+            .Rate = "{n} Hz",
+        },
+    .Desktop =
+        {
+            .AllRecordingsFilter = "All sound and video files",
+            .PrinterNotStarted = "The printer could not be started",
+            .SavePictureTitle = "Save the Picture",
+            .CannotWritePicture = "Cannot write the picture to \"{path}\"",
+        },
 };
 
 }  // namespace sonavel

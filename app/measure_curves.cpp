@@ -39,7 +39,7 @@ ShownSpan StoredSpan(const AnalysisState& s) {
 }
 
 int DrawPassCurves(OffscreenBitmap& bitmap, const AnalysisState& s, const FlyByPass& pass,
-                   uint32_t colour) {
+                   uint32_t colour, std::optional<ColumnSpan> shown) {
   if (s.SampleRate <= 0) return 0;
   // The fit speaks for the time its points cover, not for the whole part.
   double first_s = pass.time_s.value, last_s = pass.time_s.value;
@@ -47,8 +47,8 @@ int DrawPassCurves(OffscreenBitmap& bitmap, const AnalysisState& s, const FlyByP
     first_s = std::min(first_s, point.time_s);
     last_s = std::max(last_s, point.time_s);
   }
-  const double left = s.XOrigin;
-  const double right = s.XOrigin + 512 * s.XScale;  // the axis' end
+  const double left = shown ? shown->left : s.XOrigin;
+  const double right = shown ? shown->left + shown->width - 1 : s.XOrigin + 512 * s.XScale;
   bitmap.SetPenColor(colour);
   bitmap.SetPenMode(PenMode::Copy);
   int drawn = 0;

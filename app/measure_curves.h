@@ -1,10 +1,12 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 #include "app/measure_text.h"
 #include "controls/offscreen_bitmap.h"
+#include "display/renderer.h"
 #include "measure/flyby_measurement.h"
 #include "state/analysis_state.h"
 
@@ -37,7 +39,9 @@ ShownSpan StoredSpan(const AnalysisState& s);
 // Draws each harmonic's fitted curve of the pass as a 1-pixel line through
 // the frames that lie within the pass's tracked points, where it falls on
 // the frequency scale. Returns the number of frames it was drawn at.
+// While the scale is zoomed, `shown` are the columns that show it.
 int DrawPassCurves(OffscreenBitmap& bitmap, const AnalysisState& s, const FlyByPass& pass,
-                   uint32_t colour = kMeasuredCurveColour);
+                   uint32_t colour = kMeasuredCurveColour,
+                   std::optional<ColumnSpan> shown = std::nullopt);
 
 }  // namespace sonavel

@@ -51,6 +51,8 @@ TSonavel::TSonavel(AnalysisState& state, Platform& platform, const Edition& edit
   w_.MeasureButton.OnClick = [this] { MeasureButtonClick(); };
   w_.MeasureTimer.OnTimer = [this] { MeasureTimerTimer(); };
   w_.lblMeasured.OnDoubleClick = [this] { lblMeasuredDoubleClick(); };
+  base_origin_ = s_.XOrigin;
+  base_scale_ = s_.XScale;
   measurer_ = [](const RecordingSamples& recording, const MeasureSettings& settings,
                  const MeasureProgress& progress) {
     return MeasureFlyBys(recording, settings, progress);
@@ -143,6 +145,12 @@ void TSonavel::InitWAVFile() {
   measured_.reset();
   curves_drawn_ = false;
   w_.lblMeasured.SetCaption("");
+  // A new recording: its own snaps, the whole frequency span.
+  snapper_.reset();
+  ForgetSnaps();
+  zoom_ = 1;
+  zoom_first_ = 0;
+  ApplyZoomGeometry();
   if (WavFileOpens(s_.FileName)) {
     s_.FileValid = true;
     LoadRecording();
@@ -182,6 +190,8 @@ void TSonavel::ClearScreen(const WindowLoadObserver* load) {
   for (int panel = 1; panel <= 3; ++panel)
     if (load == nullptr || !load->Wrote(panel)) w_.StatusBar1.SetPanelText(panel, "");
   HideOverview();
+  Image1MouseLeave();
+  UpdateAxes();
 }
 
 void TSonavel::ShowOverview() {
@@ -231,7 +241,10 @@ void TSonavel::FormResize() {
   const int height = w_.Window.Height();
   w_.Image1.SetSize(width > 231 ? width - 231 : 1, height > 167 ? height - 167 : 1);
   bitmap_.SetSize(w_.Image1.Width(), w_.Image1.Height());
+  s_.XOrigin = base_origin_;  // the zoom scales the whole span's geometry
   s_.XScale = static_cast<double>(w_.Image1.Width() - s_.XOrigin) / (615 - s_.XOrigin);
+  base_scale_ = s_.XScale;
+  ApplyZoomGeometry();
   w_.Gauge1.SetLeft(width - 342);
   w_.lblInfo.SetTop(w_.Image1.Top() + w_.Image1.Height() + 15);
   w_.lblMeasured.SetBounds({w_.lblMeasured.Left(),
@@ -262,6 +275,8 @@ void TSonavel::ToolButton2Click() {
 void TSonavel::ToolButton3Click() {
   RefreshWindow(s_, w_, display_);
   curves_drawn_ = false;  // the refresh has drawn the picture anew
+  ForgetSnaps();          // it has reset the markers
+  UpdateAxes();
 }
 
 // Prints only when the user confirms the dialog; cancelling prints nothing.
@@ -284,6 +299,11 @@ void TSonavel::GrafikRadioClick() {
   if (s_.FileValid) {
     s_.GraphicMode = w_.GrafikRadio.ItemIndex() + 1;
     s_.HopUnits = Optimum(s_);
+  }
+  if (s_.GraphicMode != 2) {  // only the 2D scale zooms
+    zoom_ = 1;
+    zoom_first_ = 0;
+    ApplyZoomGeometry();
   }
   ToolButton3Click();
 }
@@ -314,11 +334,9 @@ void TSonavel::TrackBar1Change() {
   trigger();
 }
 
-void TSonavel::SpinEdit1Change() { display_.Meter().SpinEdit1Change(); }
-
-void TSonavel::Image1MouseDown(MouseButton button, int x, int /*y*/) {
-  if (Measuring()) return;
-  display_.Meter().Image1MouseDown(button, x);
+void TSonavel::SpinEdit1Change() {
+  ShowSnappedSpeed();
+  display_.Meter().SpinEdit1Change();
 }
 
 void TSonavel::MeasureButtonClick() {
@@ -407,7 +425,11 @@ void TSonavel::DrawMeasuredCurves() {
   for (const FlyByPass& pass : measured_->passes) any |= shown.Contains(pass.time_s.value);
   if (!any) return;
   for (const FlyByPass& pass : measured_->passes)
-    if (shown.Contains(pass.time_s.value)) DrawPassCurves(bitmap_, s_, pass);
+    if (shown.Contains(pass.time_s.value))
+      DrawPassCurves(bitmap_, s_, pass, kMeasuredCurveColour,
+                     zoom_ > 1 ? std::optional(ColumnSpan{ShownFirstColumn(),
+                                                          ShownLastColumn() - ShownFirstColumn() + 1})
+                               : std::nullopt);
   curves_drawn_ = true;
   w_.Image1.Show(bitmap_);
 }

@@ -15,6 +15,7 @@
 #include "controls/platform.h"
 #include "controls/window_controls.h"
 #include "display/display.h"
+#include "measure/line_snap.h"
 #include "state/analysis_state.h"
 #include "wav/recording_decoder.h"
 
@@ -78,6 +79,8 @@ class TSonavel {
   void CFARTrackBarChange();
   void TrackBar1Change();
   void SpinEdit1Change();
+  // A left or right click in the 2D picture sets a marker as it always has,
+  // and snaps to the line nearest it for the speed beside the speed label.
   void Image1MouseDown(MouseButton button, int x, int y);
 
   // Measuring by hand beyond the two markers.
@@ -98,6 +101,11 @@ class TSonavel {
   void EscapePressed();
   // The zoom of the 2D picture's frequency scale: 1 for the whole span.
   double FrequencyZoom() const { return zoom_; }
+
+  // The picture as it shows, to keep: Ctrl+S saves it as a PNG file where the
+  // save dialog says, Ctrl+C puts it on the clipboard. Nothing without a recording.
+  void SavePicture();
+  void CopyPicture();
 
   // The automatic measurement of the whole recording: starts it on a worker
   // thread, or cancels the one that runs.
@@ -126,6 +134,24 @@ class TSonavel {
   void DrawMeasuredCurves();
   void MovePartTo(int64_t centre);
 
+  // Measuring by hand (window_hand.cpp).
+  // A line near the point of the 2D picture, and where it is drawn.
+  struct HandSnap {
+    std::optional<SnappedLine> line;  // nothing: the click found none
+    PicturePoint point;
+  };
+  std::optional<HandSnap> SnapNear(int x, int y);
+  void ShowSnappedSpeed();
+  void ForgetSnaps();
+  // The 2D scale's geometry for the zoom, and the picture drawn in it with
+  // the markers and snaps carried over.
+  void ApplyZoomGeometry();
+  void ZoomTo(double zoom, double first);
+  // The columns the frequency scale shows: the axis, zoomed or not.
+  int ShownFirstColumn() const;
+  int ShownLastColumn() const;
+  void UpdateAxes();
+
   AnalysisState& s_;
   Platform& platform_;
   const Edition& edition_;
@@ -144,6 +170,11 @@ class TSonavel {
   bool curves_drawn_ = false;  // the picture shows a result's curves
   double zoom_ = 1.0;          // of the 2D frequency scale
   double zoom_first_ = 0.0;    // the scale position at the picture's axis origin
+  // The geometry of the whole span, which the zoom scales.
+  int32_t base_origin_ = 0;
+  double base_scale_ = 1.0;
+  std::unique_ptr<LineSnapper> snapper_;  // of the loaded recording, made at first use
+  std::optional<HandSnap> upper_snap_, lower_snap_;
 };
 
 }  // namespace sonavel

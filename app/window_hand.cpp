@@ -1,13 +1,227 @@
-// The window's handlers for measuring by hand: read-out, zoom, comb.
+// The window's handlers for measuring by hand: the read-out under the
+// pointer, the zoom of the 2D frequency scale, the snap of a click to its
+// line with the speed from the snapped lines, and the harmonic comb.
+#include <algorithm>
+#include <cmath>
+
+#include "app/picture_scales.h"
 #include "app/sonavel_window.h"
+#include "controls/number_format.h"
 
 namespace sonavel {
+namespace {
 
-void TSonavel::Image1MouseMove(int /*x*/, int /*y*/, bool /*shift*/) {}
-void TSonavel::Image1MouseLeave() {}
-void TSonavel::Image1Wheel(int /*x*/, int /*steps*/) {}
-void TSonavel::Image1Pan(int /*from_x*/, int /*to_x*/) {}
-void TSonavel::Image1DoubleClick() {}
-void TSonavel::EscapePressed() { CancelMeasurement(); }
+constexpr double kZoomStep = 1.4142135623730951;  // per notch of the wheel
+constexpr double kMaxZoom = 32.0;
+constexpr double kScaleEnd = 512.0;  // the last position of the frequency scale
+// A click snaps to a line within this many bins of the picture's FFT.
+constexpr double kSnapBins = 4.0;
+constexpr double kMilesPerKilometre = 0.621371192;
+
+void Replace(std::string& text, const std::string& key, const std::string& value) {
+  for (size_t at = text.find(key); at != std::string::npos; at = text.find(key, at + value.size()))
+    text.replace(at, key.size(), value);
+}
+
+}  // namespace
+
+int TSonavel::ShownFirstColumn() const { return base_origin_; }
+
+int TSonavel::ShownLastColumn() const {
+  return nearest(kScaleEnd * static_cast<long double>(base_scale_) + base_origin_);
+}
+
+// The zoomed scale keeps the whole span's columns: position zoom_first_ at
+// the axis origin, zoom_ times as many pixels per position. At zoom 1 this is
+// the whole span's geometry exactly.
+void TSonavel::ApplyZoomGeometry() {
+  s_.XScale = base_scale_ * zoom_;
+  s_.XOrigin = base_origin_ - nearest(zoom_first_ * base_scale_ * zoom_);
+  if (zoom_ > 1)
+    display_.Renderer().SetShownColumns(
+        ColumnSpan{ShownFirstColumn(), ShownLastColumn() - ShownFirstColumn() + 1});
+  else
+    display_.Renderer().SetShownColumns(std::nullopt);
+}
+
+// Draws the picture at the new zoom; the markers move with the frequencies
+// they mark, as far as they are still in view, and the snaps stay.
+void TSonavel::ZoomTo(double zoom, double first) {
+  zoom = std::clamp(zoom, 1.0, kMaxZoom);
+  if (zoom < 1 + 1e-9) zoom = 1;
+  first = zoom == 1 ? 0 : std::clamp(first, 0.0, kScaleEnd - kScaleEnd / zoom);
+  // On the zoomed view's pixel grid, so that its origin column is exact.
+  const double pixels_per_position = base_scale_ * zoom;
+  first = std::round(first * pixels_per_position) / pixels_per_position;
+  if (zoom == zoom_ && first == zoom_first_) return;
+  struct Carried {
+    MouseButton button;
+    double position;
+    std::optional<HandSnap> snap;
+  };
+  std::vector<Carried> carried;
+  if (s_.UpperMarkerX != 0)
+    carried.push_back({MouseButton::Left, (s_.UpperMarkerX - s_.XOrigin) / s_.XScale, upper_snap_});
+  if (s_.LowerMarkerX != 0)
+    carried.push_back({MouseButton::Right, (s_.LowerMarkerX - s_.XOrigin) / s_.XScale, lower_snap_});
+  const std::optional<HandSnap> upper = upper_snap_, lower = lower_snap_;
+  const bool curves = curves_drawn_;
+
+  zoom_ = zoom;
+  zoom_first_ = first;
+  ApplyZoomGeometry();
+  RefreshWindow(s_, w_, display_);
+  curves_drawn_ = false;
+  if (curves) DrawMeasuredCurves();
+  upper_snap_ = upper;
+  lower_snap_ = lower;
+  for (Carried& marker : carried) {
+    const int32_t column = nearest(marker.position * s_.XScale + s_.XOrigin);
+    if (column < ShownFirstColumn() || column > ShownLastColumn()) continue;
+    std::optional<PicturePoint> ring;
+    if (marker.snap && marker.snap->line) {
+      marker.snap->point.x = nearest(ColumnOfHz(s_, marker.snap->line->hz));
+      ring = marker.snap->point;
+      (marker.button == MouseButton::Left ? upper_snap_ : lower_snap_) = marker.snap;
+    }
+    display_.Meter().Image1MouseDown(marker.button, column, ring);
+  }
+  ShowSnappedSpeed();
+  UpdateAxes();
+}
+
+void TSonavel::Image1Wheel(int x, int steps) {
+  if (loading_ || Measuring() || !s_.FileValid || s_.GraphicMode != 2 || steps == 0) return;
+  // The frequency under the pointer stays under it.
+  const double position = (x - s_.XOrigin) / s_.XScale;
+  const double zoom = std::clamp(zoom_ * std::pow(kZoomStep, steps), 1.0, kMaxZoom);
+  ZoomTo(zoom, position - (x - base_origin_) / (base_scale_ * zoom));
+}
+
+void TSonavel::Image1Pan(int from_x, int to_x) {
+  if (loading_ || Measuring() || !s_.FileValid || s_.GraphicMode != 2 || zoom_ == 1) return;
+  ZoomTo(zoom_, zoom_first_ + (from_x - to_x) / (base_scale_ * zoom_));
+}
+
+void TSonavel::Image1DoubleClick() {
+  if (loading_ || Measuring() || !s_.FileValid) return;
+  ZoomTo(1, 0);
+}
+
+void TSonavel::EscapePressed() {
+  if (Measuring())
+    CancelMeasurement();
+  else
+    Image1DoubleClick();
+}
+
+std::optional<TSonavel::HandSnap> TSonavel::SnapNear(int x, int y) {
+  if (!s_.FileValid || s_.SampleRate <= 0 || s_.Recording.Frames() == 0) return std::nullopt;
+  const std::optional<PictureFrame> frame = FrameAtRow(s_, y);
+  if (!frame) return std::nullopt;
+  if (!snapper_) snapper_ = std::make_unique<LineSnapper>(s_.Recording);
+  const double bin_hz = static_cast<double>(s_.SampleRate) / (s_.FftLast + 1);
+  HandSnap snap;
+  snap.line = snapper_->Snap(frame->time_s, HzAtColumn(s_, x), kSnapBins * bin_hz);
+  snap.point = {snap.line ? nearest(ColumnOfHz(s_, snap.line->hz)) : x, frame->row};
+  return snap;
+}
+
+void TSonavel::Image1MouseDown(MouseButton button, int x, int y) {
+  if (Measuring()) return;
+  const bool counts = s_.GraphicMode == 2 && s_.SampleRate > 0 && button != MouseButton::Middle;
+  std::optional<HandSnap> snap = counts ? SnapNear(x, y) : std::nullopt;
+  if (counts) {
+    (button == MouseButton::Left ? upper_snap_ : lower_snap_) =
+        snap ? snap : HandSnap{};  // a click off the frames snaps to nothing
+    ShowSnappedSpeed();
+  }
+  std::optional<PicturePoint> ring;
+  if (snap && snap->line) ring = snap->point;
+  display_.Meter().Image1MouseDown(button, x, ring);
+}
+
+void TSonavel::ForgetSnaps() {
+  upper_snap_.reset();
+  lower_snap_.reset();
+  w_.lblSnapped.SetCaption("");
+}
+
+// v = C (f_up - f_down) / (f_up + f_down), as the speed label reckons it, from
+// the snapped frequencies; its uncertainty from theirs.
+void TSonavel::ShowSnappedSpeed() {
+  if (!upper_snap_ || !lower_snap_) {
+    w_.lblSnapped.SetCaption("");
+    return;
+  }
+  if (!upper_snap_->line || !lower_snap_->line) {
+    w_.lblSnapped.SetCaption(edition_.Hand.NoLineToSnap);
+    return;
+  }
+  const int value = w_.SpinEdit1.Value();
+  const double celsius = edition_.TemperatureInFahrenheit ? (value - 32) * 5 / 9.0 : value;
+  const double sound = SoundSpeedKmh(celsius);
+  const double up = upper_snap_->line->hz, down = lower_snap_->line->hz;
+  const double sum = up + down;
+  const double kmh = sound * std::abs(up - down) / sum;
+  // dv/df_up = 2 C f_down / sum², dv/df_down = -2 C f_up / sum².
+  const double kmh_sigma = 2 * sound / (sum * sum) *
+                           std::hypot(down * upper_snap_->line->sigma_hz,
+                                      up * lower_snap_->line->sigma_hz);
+  std::string text = edition_.Hand.Snapped;
+  Replace(text, "{kmh_res}", FormatFixed(kmh_sigma, 2));
+  Replace(text, "{kmh}", FormatFixed(kmh, 2));
+  Replace(text, "{mph_res}", FormatFixed(kmh_sigma * kMilesPerKilometre, 2));
+  Replace(text, "{mph}", FormatFixed(kmh * kMilesPerKilometre, 2));
+  w_.lblSnapped.SetCaption(text);
+}
+
+void TSonavel::Image1MouseMove(int x, int y, bool shift) {
+  const bool frequency_scale = s_.GraphicMode == 2 || s_.GraphicMode == 3;
+  if (loading_ || !s_.FileValid || s_.SampleRate <= 0 || !frequency_scale ||
+      x < ShownFirstColumn() || x > ShownLastColumn()) {
+    Image1MouseLeave();
+    return;
+  }
+  // The 1D picture shows the last frame a refresh drew.
+  const std::vector<PictureFrame> frames = SpectrogramFrames(s_);
+  const std::optional<PictureFrame> frame =
+      s_.GraphicMode == 2 ? FrameAtRow(s_, y)
+                          : (frames.empty() ? std::nullopt : std::optional(frames.back()));
+  if (!frame) {
+    Image1MouseLeave();
+    return;
+  }
+  const double hz = HzAtColumn(s_, x);
+  if (!snapper_ && s_.Recording.Frames() > 0)
+    snapper_ = std::make_unique<LineSnapper>(s_.Recording);
+  const double bin_hz = static_cast<double>(s_.SampleRate) / (s_.FftLast + 1);
+  const std::optional<SnappedLine> line =
+      snapper_ ? snapper_->Snap(frame->time_s, hz, kSnapBins * bin_hz) : std::nullopt;
+  const double shown_hz = line ? line->hz : hz;
+  std::string text = line ? edition_.Hand.ReadoutOnLine : edition_.Hand.Readout;
+  Replace(text, "{f}", FormatFixed(shown_hz, line ? 1 : 0));
+  Replace(text, "{t}", FormatFixed(frame->time_s, 2));
+  w_.lblReadout.SetCaption(text);
+  w_.Image1.SetComb(shift ? HarmonicComb(s_, shown_hz, ShownFirstColumn(), ShownLastColumn())
+                          : std::vector<CombMark>{});
+}
+
+void TSonavel::Image1MouseLeave() {
+  w_.lblReadout.SetCaption("");
+  w_.Image1.SetComb({});
+}
+
+void TSonavel::UpdateAxes() {
+  const bool frequency_scale = s_.GraphicMode == 2 || s_.GraphicMode == 3;
+  if (!s_.FileValid || s_.SampleRate <= 0 || !frequency_scale) {
+    w_.FrequencyAxis.SetTicks({});
+    w_.TimeAxis.SetTicks({});
+    return;
+  }
+  w_.FrequencyAxis.SetTicks(FrequencyTicks(s_, ShownFirstColumn(), ShownLastColumn()));
+  w_.TimeAxis.SetTicks(s_.GraphicMode == 2 ? TimeTicks(SpectrogramFrames(s_))
+                                           : std::vector<AxisTick>{});
+}
 
 }  // namespace sonavel

@@ -54,6 +54,34 @@ struct HandTexts {
   std::string NoLineToSnap;  // a click found no line near it
 };
 
+// The playback's error messages; the system's reason follows after ": ".
+// {device} stands for the sound device's name.
+struct PlaybackTexts {
+  std::string CannotOpen;
+  std::string Failed;
+  // The device cannot take the recording; {what} is one of the words below.
+  std::string CannotPlay;
+  std::string ThisRecording;
+  std::string InterleavedSamples;
+  std::string Int16Samples;
+  std::string FloatSamples;
+  std::string Channels;  // {n} stands for the number
+  std::string Rate;      // {n} stands for the rate in Hz
+};
+
+// The texts of the desktop services around the window: dialogs, printing,
+// the picture kept as a file, and the language of Qt's own dialogs.
+struct DesktopTexts {
+  // The open dialog's second filter, before the list of patterns.
+  std::string AllRecordingsFilter;
+  std::string PrinterNotStarted;
+  std::string SavePictureTitle;
+  std::string CannotWritePicture;  // {path} stands for the file's path
+  // Qt's translations of its own buttons and dialogs ("de" loads qtbase_de);
+  // empty: Qt's English.
+  std::string QtLanguage;
+};
+
 // Everything in which the English and the German program differ, as data.
 // Shared code asks this record instead of testing which edition it is.
 struct Edition {
@@ -106,6 +134,8 @@ struct Edition {
   std::string AboutText;  // lines separated by a carriage return alone
   MeasureTexts Measure;
   HandTexts Hand;
+  PlaybackTexts Playback;
+  DesktopTexts Desktop;
 };
 
 extern const Edition kEnglishEdition;

@@ -98,6 +98,8 @@ int OffscreenBitmap::TextWidth(std::string_view text) const {
   return width;
 }
 
+int OffscreenBitmap::TextHeight() const { return font_.Height(); }
+
 void OffscreenBitmap::TextOut(int x, int y, std::string_view text) {
   // Rows and columns in 64 bits: a label may be asked for anywhere.
   const int64_t top = std::max<int64_t>(y, 0);

@@ -50,6 +50,7 @@ class OffscreenBitmap {
   // `text` with its top-left corner at (x, y), in the font colour on a white box.
   void TextOut(int x, int y, std::string_view text);
   int TextWidth(std::string_view text) const;
+  int TextHeight() const;
 
  private:
   void Plot(int64_t x, int64_t y);

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 
 #include "state/recording_samples.h"
@@ -29,6 +31,16 @@ class Platform {
   virtual std::optional<std::string> OpenFileDialog(const std::string& title,
                                                     const std::string& filter,
                                                     const std::string& file_name) = 0;
+
+  // The modal save dialog, in the folder a save was last made in: the chosen
+  // path, or nothing when cancelled. `filter` is a pattern such as "*.png".
+  virtual std::optional<std::string> SaveFileDialog(const std::string& title,
+                                                    const std::string& filter,
+                                                    const std::string& file_name) = 0;
+
+  // Puts a picture on the clipboard as an image: `pixels` row by row from the
+  // top, 0x00BBGGRR as the canvas holds them.
+  virtual void CopyPicture(std::span<const uint32_t> pixels, int width, int height) = 0;
 
   // A message box with one OK button and no icon.
   virtual void ShowAbout(const std::string& title, const std::string& text) = 0;

@@ -4,7 +4,8 @@
 
 namespace sonavel {
 
-// An integer field over Min..Max that is only stepped, never typed into.
+// An integer field over Min..Max, stepped or typed into; a typed value
+// reaches the model once confirmed, and never outside the range.
 class SpinEdit : public RangedControl {
  public:
   int Value() const { return Current(); }

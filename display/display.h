@@ -20,9 +20,10 @@ class Display : public FrameObserver, private PictureSink {
         renderer_(s, bitmap, *this, edition),
         meter_(s, w, bitmap, renderer_, edition) {}
 
-  // A channel's run begins with an empty speed label.
+  // A channel's run begins with an empty speed label and a picture without markers.
   void ChannelStarted(int32_t) override {
     w_.Label1.SetCaption("");
+    meter_.PictureRenewed();
     meter_.Speed();
   }
   void FrameAnalysed(const FrameReport& frame) override;

@@ -74,6 +74,12 @@ int32_t SpectrogramRenderer::Column(int u) {
 
 void SpectrogramRenderer::ClearBitmap() { bitmap_.FillWhite(); }
 
+int32_t SpectrogramRenderer::ScaleLabelLeft() { return shown_ ? shown_->left : s_.XOrigin; }
+
+int32_t SpectrogramRenderer::ScaleLabelRight() {
+  return shown_ ? shown_->left + shown_->width - 1 : AxisEnd();
+}
+
 void SpectrogramRenderer::ShowBitmap() { sink_.ShowPicture(bitmap_); }
 
 void SpectrogramRenderer::FrequenzMarke(int x, uint32_t colour) {
@@ -104,8 +110,8 @@ void SpectrogramRenderer::grafik(bool phase_colours) {
         break;
       }
       case 2:
-        FrequenzMarke(s_.XOrigin, kBlack);
-        FrequenzMarke(AxisEnd(), kBlack);
+        FrequenzMarke(ScaleLabelLeft(), kBlack);
+        FrequenzMarke(ScaleLabelRight(), kBlack);
         break;
       case 3:
         sink_.ShowGauge(true);
@@ -154,9 +160,10 @@ void SpectrogramRenderer::DrawWaterfall() {
 void SpectrogramRenderer::DrawSpectrogramRow(bool phase_colours) {
   s_.RowY = nearest(s_.Baseline - s_.FrameIndex * static_cast<long double>(s_.YScale));
   if (s_.PrevRowY - s_.RowY >= 2) {
-    const int32_t right = AxisEnd();
+    const int32_t left = shown_ ? shown_->left : s_.XOrigin;
+    const int32_t right = shown_ ? shown_->left + shown_->width - 1 : AxisEnd();
     for (int32_t row = s_.PrevRowY - 1; row >= s_.RowY + 1; --row)
-      for (int32_t x = s_.XOrigin; x <= right; ++x)
+      for (int32_t x = left; x <= right; ++x)
         bitmap_.SetPixel(x, row, bitmap_.Pixel(x, row + 1));
   }
   s_.PrevRowY = s_.RowY;
@@ -169,6 +176,12 @@ void SpectrogramRenderer::DrawSpectrogramRow(bool phase_colours) {
     bitmap_.SetPenColor(
         BinColour(s_.SpectrumBuffer[k].re, s_.CurrentChannel, phase_colours, s_.PolarBuffer[k].im));
     bitmap_.LineTo(Column(k * s_.TableStride), s_.RowY);
+  }
+  if (shown_) {
+    // The zoomed scale runs on beyond the columns that show it.
+    for (int32_t x = 0; x < bitmap_.Width(); ++x)
+      if (x < shown_->left || x >= shown_->left + shown_->width)
+        bitmap_.SetPixel(x, s_.RowY, kWhite);
   }
   if (s_.FrameIndex % 25 == 0) ShowBitmap();
 }

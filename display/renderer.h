@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <string>
 
 #include "controls/edition.h"
@@ -19,6 +20,12 @@ uint32_t BinColour(double s, int channel, bool phase_colours, double phi);
 // (an exact half away from zero), and " Hz". Throws when x_scale is 0.
 std::string FrequencyLabel(int32_t sample_rate, int x, int32_t x_origin, double x_scale,
                            const Edition& edition);
+
+// A span of pixel columns: [left, left + width).
+struct ColumnSpan {
+  int left = 0;
+  int width = 0;
+};
 
 // Where the renderer shows its picture and its progress while a refresh runs:
 // the window's image and gauge, or nowhere on the command line.
@@ -49,6 +56,14 @@ class SpectrogramRenderer {
   void ClearBitmap();
   void ShowBitmap();
 
+  // While the 2D frequency scale is zoomed, the columns of the picture that
+  // show it; the scale beyond them is left out and its two labels stand at
+  // their edges. Nothing: the whole scale, as the geometry places it.
+  void SetShownColumns(std::optional<ColumnSpan> shown) { shown_ = shown; }
+  // The columns where the 2D and 1D pictures write their scale's two labels.
+  int32_t ScaleLabelLeft();
+  int32_t ScaleLabelRight();
+
  private:
   // The pixel column of scale position u (0 to 512), nearest(u XScale + XOrigin).
   int32_t Column(int u);
@@ -67,6 +82,7 @@ class SpectrogramRenderer {
   double columns_x_scale_ = 0;
   int32_t columns_x_origin_ = 0;
   bool columns_valid_ = false;
+  std::optional<ColumnSpan> shown_;
 };
 
 }  // namespace sonavel

@@ -4,6 +4,7 @@
 #include <clocale>
 #include <cmath>
 #include <cstdlib>
+#include <string>
 
 #include "controls/errors.h"
 #include "controls/number_format.h"
@@ -12,6 +13,8 @@ namespace sonavel {
 namespace {
 
 constexpr int kMarkerTop = 20;
+constexpr int kLabelGap = 4;   // between two labels on the bottom row
+constexpr int kRingRadius = 3;  // of the ring that marks a snapped point
 constexpr double kMilesPerKilometre = 0.621371192;
 
 void Replace(std::string& text, const std::string& key, const std::string& value) {
@@ -78,23 +81,114 @@ SpeedMeter::SpeedMeter(AnalysisState& s, WindowControls& w, OffscreenBitmap& bit
                        SpectrogramRenderer& renderer, const Edition& edition)
     : s_(s), w_(w), bitmap_(bitmap), renderer_(renderer), edition_(edition) {}
 
-void SpeedMeter::DrawMarker(int x, uint32_t colour) {
-  bitmap_.SetPenColor(colour);
-  bitmap_.SetPenMode(PenMode::Copy);
-  bitmap_.MoveTo(x, s_.Baseline);
-  bitmap_.LineTo(x, kMarkerTop);
-  renderer_.FrequenzMarke(x, colour);
+void SpeedMeter::PictureRenewed() {
+  beneath_.clear();
+  upper_.reset();
+  lower_.reset();
 }
 
-void SpeedMeter::Image1MouseDown(MouseButton button, int x) {
+void SpeedMeter::KeepBeneath() {
+  if (!beneath_.empty() && beneath_width_ == bitmap_.Width() &&
+      beneath_height_ == bitmap_.Height())
+    return;
+  beneath_.assign(bitmap_.Pixels().begin(), bitmap_.Pixels().end());
+  beneath_width_ = bitmap_.Width();
+  beneath_height_ = bitmap_.Height();
+}
+
+void SpeedMeter::Restore(int x, int y) {
+  if (x < 0 || y < 0 || x >= beneath_width_ || y >= beneath_height_) return;
+  bitmap_.SetPixel(x, y, beneath_[static_cast<size_t>(y) * beneath_width_ + x]);
+}
+
+template <typename Pixel>
+void SpeedMeter::ForEachMarkPixel(const Drawn& drawn, Pixel pixel) const {
+  // The line's rows as a line from the baseline to the top row draws them:
+  // its end pixel left out.
+  const int step = kMarkerTop > s_.Baseline ? 1 : -1;
+  for (int y = s_.Baseline; y != kMarkerTop; y += step) pixel(drawn.x, y);
+  if (!drawn.ring) return;
+  for (int dy = -kRingRadius; dy <= kRingRadius; ++dy)
+    for (int dx = -kRingRadius; dx <= kRingRadius; ++dx)
+      if (std::lround(std::sqrt(dx * dx + dy * dy)) == kRingRadius)
+        pixel(drawn.ring->x + dx, drawn.ring->y + dy);
+}
+
+// The line and the ring cover only the background: the trace they mark shows
+// through. The label goes on its white box as the scale's labels do.
+void SpeedMeter::Paint(const Drawn& drawn) {
+  ForEachMarkPixel(drawn, [&](int x, int y) {
+    const bool background = x < 0 || y < 0 || x >= beneath_width_ || y >= beneath_height_ ||
+                            beneath_[static_cast<size_t>(y) * beneath_width_ + x] == kWhite;
+    if (background) bitmap_.SetPixel(x, y, drawn.colour);
+  });
+  bitmap_.SetFontColor(drawn.colour);
+  bitmap_.TextOut(drawn.label_left, s_.Baseline, drawn.label);
+}
+
+std::optional<int> FreeLabelPlace(int x, int width, int picture_width,
+                                  const std::vector<ColumnSpan>& taken, int gap) {
+  auto fits = [&](int left) {
+    if (left < 0 || left + width > picture_width) return false;
+    for (const ColumnSpan& span : taken)
+      if (left < span.left + span.width + gap && span.left < left + width + gap) return false;
+    return true;
+  };
+  if (fits(x)) return x;
+  if (fits(x - width)) return x - width;
+  std::vector<int> others = {0, picture_width - width};
+  for (const ColumnSpan& span : taken) {
+    others.push_back(span.left + span.width + gap);
+    others.push_back(span.left - gap - width);
+  }
+  std::optional<int> best;
+  for (int left : others)
+    if (fits(left) && (!best || std::abs(left - x) < std::abs(*best - x))) best = left;
+  return best;
+}
+
+void SpeedMeter::DrawMarker(std::optional<Drawn>& drawn, const std::optional<Drawn>& other, int x,
+                            uint32_t colour, std::optional<PicturePoint> snapped) {
+  KeepBeneath();
+  Drawn marker{x, colour, FrequencyLabel(s_.SampleRate, x, s_.XOrigin, s_.XScale, edition_), x,
+               snapped};
+  // The scale's two labels and the other marker's stay readable.
+  std::vector<ColumnSpan> taken;
+  for (int32_t column : {renderer_.ScaleLabelLeft(), renderer_.ScaleLabelRight()}) {
+    const std::string text = FrequencyLabel(s_.SampleRate, column, s_.XOrigin, s_.XScale, edition_);
+    taken.push_back({column, bitmap_.TextWidth(text)});
+  }
+  if (other) taken.push_back({other->label_left, bitmap_.TextWidth(other->label)});
+  const int width = bitmap_.TextWidth(marker.label);
+  marker.label_left = FreeLabelPlace(x, width, bitmap_.Width(), taken, kLabelGap).value_or(x);
+  Paint(marker);
+  drawn = marker;
+  renderer_.ShowBitmap();
+}
+
+// Brings back what lay beneath the marker, then the other marker whole.
+void SpeedMeter::EraseMarker(std::optional<Drawn>& drawn, const std::optional<Drawn>& other) {
+  if (drawn) {
+    ForEachMarkPixel(*drawn, [this](int x, int y) { Restore(x, y); });
+    const int width = bitmap_.TextWidth(drawn->label);
+    for (int y = s_.Baseline; y < s_.Baseline + bitmap_.TextHeight(); ++y)
+      for (int x = drawn->label_left; x < drawn->label_left + width; ++x) Restore(x, y);
+    drawn.reset();
+    if (other) Paint(*other);
+  }
+  renderer_.ShowBitmap();
+}
+
+void SpeedMeter::Image1MouseDown(MouseButton button, int x, std::optional<PicturePoint> snapped) {
   if (s_.GraphicMode != 2 || s_.SampleRate <= 0) return;
   if (button == MouseButton::Middle) return;
   const bool upper = button == MouseButton::Left;
   int32_t& marker = upper ? s_.UpperMarkerX : s_.LowerMarkerX;
-  // Erasing leaves white: what lay under the marker comes back with the next refresh.
-  if (marker != 0) DrawMarker(marker, kWhite);
+  std::optional<Drawn>& drawn = upper ? upper_ : lower_;
+  const std::optional<Drawn>& other = upper ? lower_ : upper_;
+  if (marker != 0) EraseMarker(drawn, other);
   marker = x;
-  DrawMarker(x, upper ? kGreen : kRed);
+  DrawMarker(drawn, other, x, upper ? kGreen : kRed, snapped);
   Speed();
 }
 

@@ -1,7 +1,9 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "controls/edition.h"
 #include "controls/offscreen_bitmap.h"
@@ -42,6 +44,20 @@ std::string SpeedLabelText(const SpeedReading& reading, const Edition& edition);
 // decimal separator of the user's locale.
 std::string CelsiusEcho(int fahrenheit);
 
+// A point of the picture, in pixels.
+struct PicturePoint {
+  int x = 0;
+  int y = 0;
+};
+
+// Where a label may go along the picture's bottom row without covering another
+// one: the span [left, left + width) nearest to `x` (its own left edge at x
+// first, then its right edge at x, then next to a taken span) that lies within
+// [0, picture_width) and meets no span of `taken` nor comes closer than `gap`.
+// Nothing when no such place exists.
+std::optional<int> FreeLabelPlace(int x, int width, int picture_width,
+                                  const std::vector<ColumnSpan>& taken, int gap);
+
 // The two frequency markers on the 2D view and the speed they give.
 class SpeedMeter {
  public:
@@ -49,21 +65,51 @@ class SpeedMeter {
              SpectrogramRenderer& renderer, const Edition& edition);
 
   // A left click sets the upper (approach) marker, a right click the lower
-  // (recede) one; then the speed is recomputed.
-  void Image1MouseDown(MouseButton button, int x);
+  // (recede) one; then the speed is recomputed. A marker's line is drawn over
+  // the picture's background only, so the trace it marks stays visible, and
+  // its label goes where it covers no other label; replacing a marker brings
+  // back what lay beneath it. `snapped`, when given, is the point of the line
+  // the click snapped to: a small ring marks it.
+  void Image1MouseDown(MouseButton button, int x,
+                       std::optional<PicturePoint> snapped = std::nullopt);
+  // The picture was drawn anew (a refresh, the measured curves): what lies
+  // beneath the markers is taken from it at the next marker.
+  void PictureRenewed();
   // Writes the speed label while both markers are set.
   void Speed();
   // The temperature changed: the Celsius echo where the edition has it, then the speed.
   void SpinEdit1Change();
 
  private:
-  void DrawMarker(int x, uint32_t colour);
+  // What one marker drew, to be taken back when it is replaced.
+  struct Drawn {
+    int x = 0;
+    uint32_t colour = 0;
+    std::string label;
+    int label_left = 0;
+    std::optional<PicturePoint> ring;
+  };
+  void DrawMarker(std::optional<Drawn>& drawn, const std::optional<Drawn>& other, int x,
+                  uint32_t colour, std::optional<PicturePoint> snapped);
+  void EraseMarker(std::optional<Drawn>& drawn, const std::optional<Drawn>& other);
+  void Paint(const Drawn& drawn);
+  void Restore(int x, int y);
+  void KeepBeneath();
+
+  // Calls `pixel(x, y)` for each pixel of a marker's line and of its ring.
+  template <typename Pixel>
+  void ForEachMarkPixel(const Drawn& drawn, Pixel pixel) const;
 
   AnalysisState& s_;
   WindowControls& w_;
   OffscreenBitmap& bitmap_;
   SpectrogramRenderer& renderer_;
   const Edition& edition_;
+  std::optional<Drawn> upper_, lower_;
+  // The picture as it was before the first marker was drawn on it.
+  std::vector<uint32_t> beneath_;
+  int beneath_width_ = 0;
+  int beneath_height_ = 0;
 };
 
 }  // namespace sonavel

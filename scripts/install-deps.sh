@@ -10,6 +10,7 @@ packages=(
   clang libclang-rt-14-dev               # the fuzz target (libFuzzer)
   locales                                # a German locale for the number-format tests
   qt6-base-dev qt6-qpa-plugins           # the window (widgets, printing, offscreen tests)
+  qt6-translations-l10n                  # Qt's own dialogs in the German program
   libasound2-dev                         # playback
   libsndfile1-dev                        # the WAV reader tests' reference decoder
   libavformat-dev libavcodec-dev libavutil-dev  # every other recording (decode/)

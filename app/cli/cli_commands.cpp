@@ -7,7 +7,7 @@
 
 #include "app/cli/cli_options.h"
 #include "app/cli/output_file.h"
-#include "app/cli/png_writer.h"
+#include "app/png_writer.h"
 #include "app/label_font.h"
 #include "app/cli/recording_analysis.h"
 #include "controls/errors.h"

@@ -13,7 +13,7 @@
 #include "app/cli/measure_plot.h"
 #include "app/cli/measure_report.h"
 #include "app/cli/output_file.h"
-#include "app/cli/png_writer.h"
+#include "app/png_writer.h"
 #include "app/cli/recording_analysis.h"
 #include "app/label_font.h"
 #include "app/measure_text.h"

@@ -1,6 +1,7 @@
 #include "app/qt/qt_platform.h"
 
 #include <QApplication>
+#include <QClipboard>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QMessageBox>
@@ -11,6 +12,7 @@
 #include <QThread>
 #include <cmath>
 
+#include "app/qt/qt_picture.h"
 #include "app/qt/sound_player.h"
 #include "controls/errors.h"
 
@@ -33,10 +35,17 @@ ScreenSize QtPlatform::Screen() {
 
 namespace {
 
-// The folder the open dialog was last left in, kept between runs.
+// The folders the open and the save dialog were last left in, kept between runs.
 constexpr const char* kLastFolderKey = "OpenDialog/LastFolder";
+constexpr const char* kLastSaveFolderKey = "SaveDialog/LastFolder";
 
 QSettings ProgramSettings() { return QSettings("Sonavel", "Sonavel"); }
+
+// The folder kept under `key`, when it is still there.
+QString KeptFolder(const char* key) {
+  const QString folder = ProgramSettings().value(key).toString();
+  return !folder.isEmpty() && QFileInfo(folder).isDir() ? folder : QString();
+}
 
 }  // namespace
 
@@ -46,14 +55,41 @@ std::optional<std::string> QtPlatform::OpenFileDialog(const std::string& title,
   QFileDialog dialog(window_, QString::fromStdString(title));
   dialog.setFileMode(QFileDialog::ExistingFile);
   // The window's own filter first; the decoder opens all the others too.
-  dialog.setNameFilters({QString::fromStdString(filter), kAllRecordingsFilter});
-  const QString last = ProgramSettings().value(kLastFolderKey).toString();
-  if (!last.isEmpty() && QFileInfo(last).isDir()) dialog.setDirectory(last);
+  dialog.setNameFilters({QString::fromStdString(filter),
+                         QString::fromStdString(edition_->Desktop.AllRecordingsFilter) + " (" +
+                             kAllRecordingsPatterns + ")"});
+  if (const QString last = KeptFolder(kLastFolderKey); !last.isEmpty()) dialog.setDirectory(last);
   dialog.selectFile(QString::fromStdString(file_name));
   if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
   const QString chosen = dialog.selectedFiles().front();
   ProgramSettings().setValue(kLastFolderKey, QFileInfo(chosen).absolutePath());
   return chosen.toStdString();
+}
+
+// Starts where the last picture was saved, else where the last recording came from.
+std::optional<std::string> QtPlatform::SaveFileDialog(const std::string& title,
+                                                      const std::string& filter,
+                                                      const std::string& file_name) {
+  QFileDialog dialog(window_, QString::fromStdString(title));
+  dialog.setAcceptMode(QFileDialog::AcceptSave);
+  dialog.setFileMode(QFileDialog::AnyFile);
+  const QString patterns = QString::fromStdString(filter);
+  dialog.setNameFilter(patterns);
+  // A name typed without the extension gets the filter's.
+  if (patterns.startsWith("*.")) dialog.setDefaultSuffix(patterns.mid(2));
+  QString folder = KeptFolder(kLastSaveFolderKey);
+  if (folder.isEmpty()) folder = KeptFolder(kLastFolderKey);
+  if (!folder.isEmpty()) dialog.setDirectory(folder);
+  dialog.selectFile(QString::fromStdString(file_name));
+  if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
+  const QString chosen = dialog.selectedFiles().front();
+  ProgramSettings().setValue(kLastSaveFolderKey, QFileInfo(chosen).absolutePath());
+  return chosen.toStdString();
+}
+
+void QtPlatform::CopyPicture(std::span<const uint32_t> pixels, int width, int height) {
+  const QImage image = PictureImage(pixels, width, height);
+  if (!image.isNull()) QGuiApplication::clipboard()->setImage(image);
 }
 
 void QtPlatform::ShowAbout(const std::string& title, const std::string& text) {
@@ -81,7 +117,7 @@ void QtPlatform::PrintWindow() {
   if (window_ == nullptr) return;
   const QPixmap picture = window_->grab();
   QPainter painter;
-  if (!painter.begin(&printer_)) throw SonavelError("The printer could not be started");
+  if (!painter.begin(&printer_)) throw SonavelError(edition_->Desktop.PrinterNotStarted);
   const QRect page = painter.viewport();
   const QSize size = picture.size().scaled(page.size(), Qt::KeepAspectRatio);
   painter.drawPixmap(QRect(page.topLeft(), size), picture);
@@ -89,7 +125,7 @@ void QtPlatform::PrintWindow() {
 }
 
 void QtPlatform::PlaySound(const RecordingSamples& recording) {
-  PlayRecording(recording, sound_device_);
+  PlayRecording(recording, edition_->Playback, sound_device_);
 }
 
 // Paints and window-system events are handled; the user's clicks and keys

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "app/label_font.h"
+#include "app/qt/qt_language.h"
 #include "app/qt/qt_glyphs.h"
 #include "app/qt/qt_platform.h"
 #include "app/qt/sonavel_view.h"
@@ -18,11 +19,12 @@ int RunSonavel(int argc, char** argv, const Edition& edition) {
   QApplication::setApplicationName("Sonavel");
   const QFont font = WindowFont();
   QApplication::setFont(font);
+  const std::unique_ptr<QTranslator> qt_language = InstallQtTranslations(edition);
 
   std::vector<std::string> arguments(argv + std::min(argc, 1), argv + argc);
   std::unique_ptr<AnalysisState> state = NewAnalysisState();
   LabelFont label_font;
-  QtPlatform platform;
+  QtPlatform platform(edition);
   TSonavel window(*state, platform, edition, label_font);
   FfmpegDecoder other_formats;
   window.SetDecoder(&other_formats);

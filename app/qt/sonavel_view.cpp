@@ -1,6 +1,8 @@
 #include "app/qt/sonavel_view.h"
 
+#include <QAbstractSpinBox>
 #include <QAction>
+#include <QApplication>
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QDragEnterEvent>
@@ -9,12 +11,11 @@
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QIcon>
-#include <QImage>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMimeData>
 #include <QMouseEvent>
-#include <QPainter>
 #include <QProgressBar>
 #include <QRadioButton>
 #include <QResizeEvent>
@@ -30,53 +31,15 @@
 #include <QVBoxLayout>
 #include <optional>
 
+#include "app/qt/image_view.h"
 #include "app/qt/overview_view.h"
+#include "app/qt/picture_axis_view.h"
 #include "app/window_layout.h"
 
 namespace sonavel {
 namespace {
 
 QString Text(const std::string& text) { return QString::fromStdString(text); }
-
-// The drawing: shows Image1's picture and takes the mouse clicks into it.
-class ImageView : public QWidget {
- public:
-  ImageView(Image& model, TSonavel& window, QWidget* parent)
-      : QWidget(parent), model_(model), window_(window) {
-    setAttribute(Qt::WA_OpaquePaintEvent);
-  }
-
- protected:
-  void paintEvent(QPaintEvent*) override {
-    QPainter painter(this);
-    painter.fillRect(rect(), Qt::white);
-    const std::vector<uint32_t>& picture = model_.Picture();
-    const int width = model_.PictureWidth(), height = model_.PictureHeight();
-    if (picture.empty()) return;
-    // The picture holds 0x00BBGGRR; the screen wants 0xAARRGGBB.
-    QImage image(width, height, QImage::Format_RGB32);
-    for (int y = 0; y < height; ++y) {
-      auto* line = reinterpret_cast<uint32_t*>(image.scanLine(y));
-      for (int x = 0; x < width; ++x) {
-        const uint32_t c = picture[static_cast<size_t>(y) * width + x];
-        line[x] = 0xFF000000u | (c & 0xFF) << 16 | (c & 0xFF00) | (c >> 16 & 0xFF);
-      }
-    }
-    painter.drawImage(0, 0, image);
-  }
-
-  void mousePressEvent(QMouseEvent* event) override {
-    MouseButton button = event->button() == Qt::LeftButton    ? MouseButton::Left
-                         : event->button() == Qt::RightButton ? MouseButton::Right
-                                                              : MouseButton::Middle;
-    const QPoint at = event->position().toPoint();
-    window_.Guarded([&] { window_.Image1MouseDown(button, at.x(), at.y()); });
-  }
-
- private:
-  Image& model_;
-  TSonavel& window_;
-};
 
 // The result line: read-only text the user can select and copy; a double
 // click also goes to the model.
@@ -116,8 +79,24 @@ struct ToolIcon {
   const char* name;
   const char* theme;  // nullptr: a button that shows its caption instead
   QStyle::StandardPixmap fallback;
-  const char* shortcut = nullptr;
+  QKeySequence shortcut = {};
 };
+
+// The hint with the button's key in brackets, as the desktop writes keys
+// ("Strg+O" in German). A hint that ends in brackets names its keys itself.
+QString ToolTip(const std::string& hint, const QKeySequence& shortcut) {
+  const QString tip = Text(hint);
+  if (shortcut.isEmpty() || tip.isEmpty() || tip.endsWith(')')) return tip;
+  return tip + " (" + shortcut.toString(QKeySequence::NativeText) + ")";
+}
+
+// A focused field that takes Space as typing. Elsewhere, on a focused
+// button too, Space plays.
+bool TakesSpace(QObject* focused) {
+  if (const auto* line = qobject_cast<QLineEdit*>(focused)) return !line->isReadOnly();
+  if (const auto* box = qobject_cast<QAbstractSpinBox*>(focused)) return !box->isReadOnly();
+  return false;
+}
 
 }  // namespace
 
@@ -129,13 +108,48 @@ SonavelView::SonavelView(TSonavel& window, const QFont& font)
     if (entry.name.rfind("ToolButton", 0) != 0) BuildControl(entry);
   BuildStatusBar();
   BuildOverview();
+  BuildAxes();
   BindWindow();
   BindTimer(w_.Timer1);
   BindTimer(w_.MeasureTimer);
-  auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
-  connect(escape, &QShortcut::activated, this,
-          [this] { Guarded([this] { window_.CancelMeasurement(); }); });
+  BuildShortcuts();
   setAcceptDrops(true);
+  qApp->installEventFilter(this);
+}
+
+SonavelView::~SonavelView() { qApp->removeEventFilter(this); }
+
+// The keys without a button: Escape, and keeping the picture.
+void SonavelView::BuildShortcuts() {
+  const std::pair<QKeySequence, void (TSonavel::*)()> keys[] = {
+      {QKeySequence(Qt::Key_Escape), &TSonavel::EscapePressed},
+      {QKeySequence(Qt::CTRL | Qt::Key_S), &TSonavel::SavePicture},
+      {QKeySequence(Qt::CTRL | Qt::Key_C), &TSonavel::CopyPicture},
+  };
+  for (const auto& [key, handler] : keys) {
+    auto* shortcut = new QShortcut(key, this);
+    connect(shortcut, &QShortcut::activated, this,
+            [this, handler] { Guarded([this, handler] { (window_.*handler)(); }); });
+  }
+}
+
+bool SonavelView::eventFilter(QObject* watched, QEvent* event) {
+  const QEvent::Type type = event->type();
+  if (type != QEvent::KeyPress && type != QEvent::KeyRelease && type != QEvent::ShortcutOverride)
+    return false;
+  auto* widget = qobject_cast<QWidget*>(watched);
+  if (widget == nullptr || widget->window() != this) return false;
+  const auto* key = static_cast<QKeyEvent*>(event);
+  // The key goes to the focused field or button, not to the play shortcut.
+  if (type == QEvent::ShortcutOverride && key->key() == Qt::Key_Space &&
+      key->modifiers() == Qt::NoModifier && TakesSpace(watched)) {
+    event->accept();
+    return true;
+  }
+  if (key->key() == Qt::Key_Shift && type != QEvent::ShortcutOverride && !key->isAutoRepeat() &&
+      image_view_ != nullptr)
+    image_view_->ShiftChanged(type == QEvent::KeyPress);
+  return false;
 }
 
 QWidget* SonavelView::WidgetOf(const std::string& name) const {
@@ -168,13 +182,13 @@ void SonavelView::BuildToolBar() {
   tool_bar_->setMovable(false);
   tool_bar_->setIconSize(QSize(16, 16));
   const ToolIcon icons[] = {
-      {"ToolButton1", "document-open", QStyle::SP_DialogOpenButton},
-      {"ToolButton2", "media-playback-start", QStyle::SP_MediaPlay},
-      {"ToolButton3", "view-refresh", QStyle::SP_BrowserReload},
-      {"ToolButton4", "document-print", QStyle::SP_FileDialogDetailedView},
-      {"MeasureButton", nullptr, QStyle::SP_CustomBase, "Ctrl+M"},
+      {"ToolButton1", "document-open", QStyle::SP_DialogOpenButton, Qt::CTRL | Qt::Key_O},
+      {"ToolButton2", "media-playback-start", QStyle::SP_MediaPlay, Qt::Key_Space},
+      {"ToolButton3", "view-refresh", QStyle::SP_BrowserReload, Qt::Key_F5},
+      {"ToolButton4", "document-print", QStyle::SP_FileDialogDetailedView, Qt::CTRL | Qt::Key_P},
+      {"MeasureButton", nullptr, QStyle::SP_CustomBase, Qt::CTRL | Qt::Key_M},
       {"ToolButton8", "help-about", QStyle::SP_MessageBoxQuestion},
-      {"ToolButton5", "application-exit", QStyle::SP_DialogCloseButton},
+      {"ToolButton5", "application-exit", QStyle::SP_DialogCloseButton, Qt::CTRL | Qt::Key_Q},
   };
   for (const ToolIcon& icon : icons) {
     const ControlLayout* entry = LayoutOf(edition_, icon.name);
@@ -194,7 +208,8 @@ void SonavelView::BuildToolBar() {
                                 QIcon::fromTheme(icon.theme, style()->standardIcon(icon.fallback)),
                                 Text(entry->hint));
     action->setObjectName(icon.name);
-    if (icon.shortcut != nullptr) action->setShortcut(QKeySequence(icon.shortcut));
+    // A disabled action ignores its key as it ignores a click.
+    action->setShortcut(icon.shortcut);
     if (captioned)
       if (auto* tool = qobject_cast<QToolButton*>(tool_bar_->widgetForAction(action)))
         tool->setToolButtonStyle(Qt::ToolButtonTextOnly);
@@ -203,7 +218,7 @@ void SonavelView::BuildToolBar() {
     auto sync = [action, button, captioned] {
       action->setEnabled(button->Enabled());
       if (captioned) action->setText(Text(button->Caption()));
-      action->setToolTip(Text(button->Hint()));
+      action->setToolTip(ToolTip(button->Hint(), action->shortcut()));
     };
     button->BindView(sync);
     sync();
@@ -327,7 +342,10 @@ void SonavelView::BuildControl(const ControlLayout& entry) {
     };
   } else if (auto* spin = dynamic_cast<SpinEdit*>(model)) {
     auto* box = new QSpinBox(parent);
-    box->findChild<QLineEdit*>()->setReadOnly(true);  // stepped only, never typed into
+    // A typed value counts once it is confirmed (Enter, or the focus leaves),
+    // never digit by digit; one beyond the range is not taken.
+    box->setKeyboardTracking(false);
+    box->setCorrectionMode(QAbstractSpinBox::CorrectToNearestValue);
     connect(box, &QSpinBox::valueChanged, this, [this, spin, sync_ptr](int value) {
       Guarded([spin, value] { spin->SetValue(value); });
       (*sync_ptr)();
@@ -352,11 +370,14 @@ void SonavelView::BuildControl(const ControlLayout& entry) {
     };
   } else if (auto* image = dynamic_cast<Image*>(model)) {
     auto* view = new ImageView(*image, window_, parent);
+    image_view_ = view;
     widget = view;
     sync = [this, image, view, model, auto_size] {
       Place(*model, view, auto_size);
       // The hint shows only while the refresh has switched it on.
       view->setToolTip(image->ShowHint() ? Text(image->Hint()) : QString());
+      view->ModelChanged();
+      PlaceAxes();
     };
   } else if (dynamic_cast<GroupBox*>(model)) {
     auto* box = new QGroupBox(parent);
@@ -381,9 +402,16 @@ void SonavelView::BuildControl(const ControlLayout& entry) {
   } else if (dynamic_cast<Label*>(model)) {
     auto* label = new QLabel(parent);
     widget = label;
+    if (model == &w_.lblReadout) {
+      // In the tool bar's free room, ending before the about button.
+      label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+      label->setAttribute(Qt::WA_TransparentForMouseEvents);
+    }
     sync = [this, label, model, auto_size] {
       label->setText(Text(model->Caption()));
       Place(*model, label, auto_size);
+      if (model == &w_.lblReadout) label->raise();  // above the tool bar
+      if (model == &w_.Label1 || model == &w_.lblSnapped) PlaceSnapped();
     };
   }
   if (widget == nullptr) return;
@@ -395,6 +423,74 @@ void SonavelView::BuildControl(const ControlLayout& entry) {
 }
 
 int SonavelView::StripHeight() const { return strip_shown_ ? kOverviewHeight : 0; }
+
+int SonavelView::StripWidth() const { return time_axis_shown_ ? kTimeAxisWidth : 0; }
+
+// A window without a smallest size gets none from the strips either.
+void SonavelView::ApplyMinimumSize() {
+  const int width = w_.Window.MinWidth(), height = w_.Window.MinHeight();
+  setMinimumSize(width > 0 ? std::max(0, width - kFrameWidth + StripWidth()) : 0,
+                 height > 0 ? std::max(0, height - kFrameHeight + StripHeight()) : 0);
+}
+
+void SonavelView::PlaceSnapped() {
+  QWidget* speed = WidgetOf("Label1");
+  QWidget* snapped = WidgetOf("lblSnapped");
+  if (speed == nullptr || snapped == nullptr) return;
+  const int left = std::max(w_.lblSnapped.Left(), speed->x() + speed->width() + kSnappedGap);
+  snapped->move(left, w_.lblSnapped.Top());
+}
+
+void SonavelView::PlaceAxes() {
+  const Rect picture = w_.Image1.Bounds();
+  const bool shown = w_.Image1.Visible();
+  if (QWidget* axis = WidgetOf("FrequencyAxis")) {
+    axis->setGeometry(picture.left, picture.top + picture.height, picture.width,
+                      kFrequencyAxisHeight);
+    axis->setVisible(shown && w_.FrequencyAxis.Visible());
+  }
+  if (QWidget* axis = WidgetOf("TimeAxis")) {
+    axis->setGeometry(picture.left + picture.width, picture.top, kTimeAxisWidth, picture.height);
+    axis->setVisible(shown && w_.TimeAxis.Visible());
+  }
+}
+
+// The models only hold the ticks; the strips stand against the drawing.
+void SonavelView::BuildAxes() {
+  auto* frequencies = new PictureAxisView(w_.FrequencyAxis, Qt::Horizontal, this);
+  frequencies->setObjectName("FrequencyAxis");
+  widgets_["FrequencyAxis"] = frequencies;
+  w_.FrequencyAxis.BindView(
+      [this, frequencies] {
+        PlaceAxes();
+        frequencies->update();
+      },
+      [frequencies] { frequencies->repaint(); });
+
+  auto* times = new PictureAxisView(w_.TimeAxis, Qt::Vertical, this);
+  times->setObjectName("TimeAxis");
+  widgets_["TimeAxis"] = times;
+  // Before the window is first sized, which counts the strip in.
+  time_axis_shown_ = w_.TimeAxis.Visible();
+  w_.TimeAxis.BindView(
+      [this, times] {
+        const bool shown = w_.TimeAxis.Visible();
+        if (shown != time_axis_shown_) {
+          // Taken before the new minimum size, which may already widen the window.
+          const int width_with_strip = width() + (shown ? kTimeAxisWidth : -kTimeAxisWidth);
+          time_axis_shown_ = shown;
+          syncing_strip_ = true;
+          ApplyMinimumSize();
+          resize(std::max(1, width_with_strip), height());
+          syncing_strip_ = false;
+          LayOutBars();
+        }
+        PlaceAxes();
+        times->update();
+      },
+      [times] { times->repaint(); });
+  PlaceAxes();
+}
 
 // The strip sits between the content and the status bar. The window grows by
 // its height while it shows, and the model's window size leaves it out, so
@@ -411,8 +507,7 @@ void SonavelView::BuildOverview() {
       const int height_with_strip = height() + (shown ? kOverviewHeight : -kOverviewHeight);
       strip_shown_ = shown;
       syncing_strip_ = true;
-      setMinimumSize(std::max(0, w_.Window.MinWidth() - kFrameWidth),
-                     std::max(0, w_.Window.MinHeight() - kFrameHeight + StripHeight()));
+      ApplyMinimumSize();
       resize(width(), std::max(1, height_with_strip));
       syncing_strip_ = false;
       LayOutBars();
@@ -427,10 +522,10 @@ void SonavelView::BindWindow() {
   auto sync = [this] {
     syncing_window_ = true;
     setWindowTitle(Text(w_.Window.Caption()));
-    setMinimumSize(std::max(0, w_.Window.MinWidth() - kFrameWidth),
-                   std::max(0, w_.Window.MinHeight() - kFrameHeight + StripHeight()));
+    ApplyMinimumSize();
     const Rect outer = w_.Window.Bounds();
-    const QSize client(outer.width - kFrameWidth, outer.height - kFrameHeight + StripHeight());
+    const QSize client(outer.width - kFrameWidth + StripWidth(),
+                       outer.height - kFrameHeight + StripHeight());
     if (size() != client) resize(std::max(1, client.width()), std::max(1, client.height()));
     if (pos() != QPoint(outer.left, outer.top)) move(outer.left, outer.top);
     syncing_window_ = false;
@@ -463,10 +558,10 @@ void SonavelView::resizeEvent(QResizeEvent* event) {
   QWidget::resizeEvent(event);
   LayOutBars();
   if (syncing_strip_) return;  // the content keeps its size
-  // The models count the outer size of the window, frame included, strip not.
+  // The models count the outer size of the window, frame included, strips not.
   const Rect outer = w_.Window.Bounds();
-  w_.Window.SetBounds(
-      {outer.left, outer.top, width() + kFrameWidth, height() + kFrameHeight - StripHeight()});
+  w_.Window.SetBounds({outer.left, outer.top, width() + kFrameWidth - StripWidth(),
+                       height() + kFrameHeight - StripHeight()});
   Guarded([this] { window_.FormResize(); });
 }
 

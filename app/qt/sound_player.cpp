@@ -30,6 +30,13 @@ struct SwParamsFreer {
 };
 using Pcm = std::unique_ptr<snd_pcm_t, PcmCloser>;
 
+// The text with every `key` in it replaced by `value`.
+std::string Filled(std::string text, const std::string& key, const std::string& value) {
+  for (size_t at = text.find(key); at != std::string::npos; at = text.find(key, at + value.size()))
+    text.replace(at, key.size(), value);
+  return text;
+}
+
 // The kept samples go to the device in their own precision, so a 16-bit
 // recording reaches it byte for byte. Native byte order, as they are kept.
 template <typename Sample>
@@ -42,8 +49,8 @@ std::span<const Sample> Run(const RecordingSamples& r, int channel, int64_t firs
 
 class Player {
  public:
-  Player(const RecordingSamples& recording, const std::string& device)
-      : recording_(recording), device_(device) {}
+  Player(const RecordingSamples& recording, const PlaybackTexts& texts, const std::string& device)
+      : recording_(recording), texts_(texts), device_(device) {}
 
   void Play() {
     OpenDevice();
@@ -52,57 +59,58 @@ class Player {
       Stream<int16_t>();
     else
       Stream<float>();
-    Check(snd_pcm_drain(pcm_.get()), "Playback on the sound device \"" + device_ + "\" failed");
+    Check(snd_pcm_drain(pcm_.get()), ForDevice(texts_.Failed));
   }
 
  private:
   void OpenDevice() {
     snd_pcm_t* pcm = nullptr;
     int err = snd_pcm_open(&pcm, device_.c_str(), SND_PCM_STREAM_PLAYBACK, 0);
-    if (err < 0) {
-      throw SonavelError("Cannot open the sound device \"" + device_ + "\": " + snd_strerror(err));
-    }
+    if (err < 0) throw SonavelError(ForDevice(texts_.CannotOpen) + ": " + snd_strerror(err));
     pcm_.reset(pcm);
   }
 
   void Configure() {
     snd_pcm_t* pcm = pcm_.get();
-    const std::string cannot = "The sound device \"" + device_ + "\" cannot play ";
+    auto cannot = [this](const std::string& what) {
+      return Filled(ForDevice(texts_.CannotPlay), "{what}", what);
+    };
+    const std::string recording = cannot(texts_.ThisRecording);
     const bool int16 = recording_.SamplePrecision() == RecordingSamples::Precision::Int16;
     const auto channels = static_cast<unsigned>(recording_.Channels());
     const auto rate = static_cast<unsigned>(recording_.SampleRate());
 
     snd_pcm_hw_params_t* raw_hw = nullptr;
-    Check(snd_pcm_hw_params_malloc(&raw_hw), cannot + "this recording");
+    Check(snd_pcm_hw_params_malloc(&raw_hw), recording);
     std::unique_ptr<snd_pcm_hw_params_t, HwParamsFreer> hw(raw_hw);
-    Check(snd_pcm_hw_params_any(pcm, hw.get()), cannot + "this recording");
+    Check(snd_pcm_hw_params_any(pcm, hw.get()), recording);
     // Lets a plug device such as "default" resample what its card cannot take.
-    Check(snd_pcm_hw_params_set_rate_resample(pcm, hw.get(), 1), cannot + "this recording");
+    Check(snd_pcm_hw_params_set_rate_resample(pcm, hw.get(), 1), recording);
     Check(snd_pcm_hw_params_set_access(pcm, hw.get(), SND_PCM_ACCESS_RW_INTERLEAVED),
-          cannot + "interleaved samples");
+          cannot(texts_.InterleavedSamples));
     Check(snd_pcm_hw_params_set_format(pcm, hw.get(),
                                        int16 ? SND_PCM_FORMAT_S16 : SND_PCM_FORMAT_FLOAT),
-          cannot + (int16 ? "16-bit samples" : "float samples"));
+          cannot(int16 ? texts_.Int16Samples : texts_.FloatSamples));
     Check(snd_pcm_hw_params_set_channels(pcm, hw.get(), channels),
-          cannot + std::to_string(channels) + " channels");
+          cannot(Filled(texts_.Channels, "{n}", std::to_string(channels))));
     Check(snd_pcm_hw_params_set_rate(pcm, hw.get(), rate, 0),
-          cannot + std::to_string(rate) + " Hz");
+          cannot(Filled(texts_.Rate, "{n}", std::to_string(rate))));
     unsigned buffer_time = kBufferMicroseconds;
     Check(snd_pcm_hw_params_set_buffer_time_near(pcm, hw.get(), &buffer_time, nullptr),
-          cannot + "this recording");
-    Check(snd_pcm_hw_params(pcm, hw.get()), cannot + "this recording");
+          recording);
+    Check(snd_pcm_hw_params(pcm, hw.get()), recording);
 
     snd_pcm_uframes_t buffer_frames = 0;
-    Check(snd_pcm_hw_params_get_buffer_size(hw.get(), &buffer_frames), cannot + "this recording");
+    Check(snd_pcm_hw_params_get_buffer_size(hw.get(), &buffer_frames), recording);
     snd_pcm_sw_params_t* raw_sw = nullptr;
-    Check(snd_pcm_sw_params_malloc(&raw_sw), cannot + "this recording");
+    Check(snd_pcm_sw_params_malloc(&raw_sw), recording);
     std::unique_ptr<snd_pcm_sw_params_t, SwParamsFreer> sw(raw_sw);
-    Check(snd_pcm_sw_params_current(pcm, sw.get()), cannot + "this recording");
+    Check(snd_pcm_sw_params_current(pcm, sw.get()), recording);
     // Start only on a full buffer, so the first block does not underrun at once;
     // drain starts a sound shorter than the buffer.
     Check(snd_pcm_sw_params_set_start_threshold(pcm, sw.get(), buffer_frames),
-          cannot + "this recording");
-    Check(snd_pcm_sw_params(pcm, sw.get()), cannot + "this recording");
+          recording);
+    Check(snd_pcm_sw_params(pcm, sw.get()), recording);
   }
 
   // The recording keeps one channel after the other; the device takes them interleaved.
@@ -133,8 +141,7 @@ class Player {
       snd_pcm_sframes_t written = snd_pcm_writei(pcm_.get(), data, frames);
       if (written < 0) {
         // An underrun or a suspend: prepare the device again and go on writing.
-        Check(snd_pcm_recover(pcm_.get(), static_cast<int>(written), 1),
-              "Playback on the sound device \"" + device_ + "\" failed");
+        Check(snd_pcm_recover(pcm_.get(), static_cast<int>(written), 1), ForDevice(texts_.Failed));
         continue;
       }
       data += static_cast<size_t>(written) * frame_bytes;
@@ -142,20 +149,24 @@ class Player {
     }
   }
 
+  std::string ForDevice(const std::string& text) const { return Filled(text, "{device}", device_); }
+
   static void Check(long result, const std::string& message) {
     if (result < 0) throw SonavelError(message + ": " + snd_strerror(static_cast<int>(result)));
   }
 
   const RecordingSamples& recording_;
+  const PlaybackTexts& texts_;
   const std::string& device_;
   Pcm pcm_;
 };
 
 }  // namespace
 
-void PlayRecording(const RecordingSamples& recording, const std::string& device) {
+void PlayRecording(const RecordingSamples& recording, const PlaybackTexts& texts,
+                   const std::string& device) {
   if (recording.Frames() <= 0 || recording.SampleRate() <= 0) return;
-  Player(recording, device).Play();
+  Player(recording, texts, device).Play();
 }
 
 }  // namespace sonavel

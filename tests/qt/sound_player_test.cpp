@@ -71,7 +71,7 @@ class SoundPlayerTest : public ::testing::Test {
   std::vector<uint8_t> PlayToBytes(const RecordingSamples& recording) {
     const fs::path out = temp_.Path() / "out.raw";
     fs::remove(out);
-    PlayRecording(recording, RawFileDevice(out));
+    PlayRecording(recording, kEnglishEdition.Playback, RawFileDevice(out));
     return ReadAll(out);
   }
 
@@ -132,7 +132,7 @@ TEST_F(SoundPlayerTest, ADeviceThatDoesNotOpenThrowsWithTheReason) {
   const RecordingSamples& good =
       Kept(WavBuilder().Pcm(1, 8000, 16).Data(Int16Samples({1, 2, 3})).Bytes());
   try {
-    PlayRecording(good, "sonavel_no_such_device");
+    PlayRecording(good, kEnglishEdition.Playback, "sonavel_no_such_device");
     ADD_FAILURE() << "no SonavelError";
   } catch (const SonavelError& e) {
     const std::string expected =
@@ -143,10 +143,22 @@ TEST_F(SoundPlayerTest, ADeviceThatDoesNotOpenThrowsWithTheReason) {
   }
 }
 
+TEST_F(SoundPlayerTest, TheMessageIsInTheEditionsWords) {
+  const RecordingSamples& good =
+      Kept(WavBuilder().Pcm(1, 8000, 16).Data(Int16Samples({1, 2, 3})).Bytes());
+  try {
+    PlayRecording(good, kGermanEdition.Playback, "sonavel_no_such_device");
+    ADD_FAILURE() << "no SonavelError";
+  } catch (const SonavelError& e) {
+    const std::string expected = "Das Tongerät \"sonavel_no_such_device\" lässt sich nicht öffnen: ";
+    EXPECT_EQ(std::string(e.what()).substr(0, expected.size()), expected) << e.what();
+  }
+}
+
 TEST_F(SoundPlayerTest, ARecordingWithoutFramesPlaysNothingAndOpensNoDevice) {
   const RecordingSamples& empty = Kept(WavBuilder().Pcm(2, 44100, 16).Data({}).Bytes());
   ASSERT_EQ(empty.Frames(), 0);
-  EXPECT_NO_THROW(PlayRecording(empty, "sonavel_no_such_device"));
+  EXPECT_NO_THROW(PlayRecording(empty, kEnglishEdition.Playback, "sonavel_no_such_device"));
 }
 
 }  // namespace

@@ -29,6 +29,7 @@
 #include "app/qt/qt_glyphs.h"
 #include "app/qt/qt_platform.h"
 #include "app/qt/sonavel_view.h"
+#include "qt_window_fixture.h"
 #include "app/sonavel_window.h"
 #include "app/window_layout.h"
 #include "support/alsa_file_device.h"
@@ -42,70 +43,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// Answers the next modal dialog as soon as it is up: `answer` gets it.
-template <typename Dialog>
-void WhenModal(std::function<void(Dialog*)> answer) {
-  QTimer::singleShot(0, [answer] {
-    auto* dialog = qobject_cast<Dialog*>(QApplication::activeModalWidget());
-    if (dialog == nullptr) {
-      WhenModal<Dialog>(answer);  // not up yet
-      return;
-    }
-    answer(dialog);
-  });
-}
-
-class QtWindowTest : public ::testing::Test {
- protected:
-  void TearDown() override {
-    view_.reset();
-    window_.reset();
-  }
-
-  std::string Write(const std::string& name, const std::vector<uint8_t>& bytes) {
-    return dir_.Write(name, bytes);
-  }
-
-  void Start(const Edition& edition, std::vector<std::string> arguments) {
-    window_ = std::make_unique<TSonavel>(*state_, platform_, edition, glyphs_);
-    view_ = std::make_unique<SonavelView>(*window_, font_);
-    platform_.SetWindow(view_.get());
-    window_->Guarded([&] { window_->FormCreate(arguments); });
-    view_->show();
-    QApplication::processEvents();
-  }
-
-  template <typename T>
-  T* Widget(const std::string& name) {
-    return qobject_cast<T*>(view_->WidgetOf(name));
-  }
-  QAction* Action(const std::string& name) {
-    return view_->findChild<QAction*>(QString::fromStdString(name));
-  }
-  QLabel* Panel(int i) { return view_->findChild<QLabel*>(QString("StatusPanel%1").arg(i)); }
-
-  // Drops the URLs onto the window as a file manager does; whether the drop
-  // was taken. What it opens opens once the event loop runs.
-  bool Drop(const QList<QUrl>& urls) {
-    QMimeData data;
-    data.setUrls(urls);
-    QDragEnterEvent enter(QPoint(400, 200), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
-    QApplication::sendEvent(view_.get(), &enter);
-    QDropEvent drop(QPointF(400, 200), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
-    QApplication::sendEvent(view_.get(), &drop);
-    EXPECT_EQ(enter.isAccepted(), drop.isAccepted());
-    QApplication::processEvents();
-    return drop.isAccepted();
-  }
-
-  test::TempDir dir_{"sonavel-qt-test"};
-  std::unique_ptr<AnalysisState> state_ = NewAnalysisState();
-  QFont font_ = WindowFont();
-  LabelFont glyphs_;
-  QtPlatform platform_;
-  std::unique_ptr<TSonavel> window_;
-  std::unique_ptr<SonavelView> view_;
-};
+using test::QtWindowTest;
+using test::WhenModal;
 
 TEST_F(QtWindowTest, TheEnglishWindowShowsItsControlsWhereAndAsTheLayoutSays) {
   Start(kEnglishEdition, {Write("pass.wav", test::ToneWav(2, 44100, 16, 20000))});
@@ -124,14 +63,14 @@ TEST_F(QtWindowTest, TheEnglishWindowShowsItsControlsWhereAndAsTheLayoutSays) {
   EXPECT_TRUE(Widget<QGroupBox>("GroupBox2")->isVisible());
   EXPECT_EQ(Widget<QLabel>("CFARLabel")->text(), "CFAR : 10 .. 40");
   EXPECT_EQ(view_->findChild<QLabel*>("StatusPanel1")->text(), "44100 Hz Samplerate");
-  EXPECT_EQ(view_->size(), QSize(838, 404));
-  EXPECT_EQ(view_->minimumSize(), QSize(838, 404));
+  EXPECT_EQ(view_->size(), QSize(838 + kTimeAxisWidth, 404));
+  EXPECT_EQ(view_->minimumSize(), QSize(838 + kTimeAxisWidth, 404));
   EXPECT_FALSE(Widget<QWidget>("Overview")->isVisible());  // a short recording has no strip
   EXPECT_FALSE(Panel(5)->isVisible());
   EXPECT_EQ(view_->windowTitle().toStdString(), "Sonavel  " + dir_.PathOf("pass.wav"));
   EXPECT_EQ(Action("ToolButton4"), nullptr);
   ASSERT_NE(Action("ToolButton1"), nullptr);
-  EXPECT_EQ(Action("ToolButton1")->toolTip(), "Open New WAV File");
+  EXPECT_EQ(Action("ToolButton1")->toolTip(), "Open New WAV File (Ctrl+O)");
   EXPECT_TRUE(Action("ToolButton3")->isEnabled());
 }
 
@@ -155,7 +94,9 @@ TEST_F(QtWindowTest, TheGermanWindowAsksForTheFileAndHasItsOwnTexts) {
   EXPECT_EQ(Widget<QLabel>("DegreesC"), nullptr);
   EXPECT_EQ(view_->minimumSize(), QSize(0, 0));
   ASSERT_NE(Action("ToolButton4"), nullptr);
-  EXPECT_EQ(Action("ToolButton4")->toolTip(), "Drucken des Fensters");
+  // The key as Qt writes it in German, where its translation is there.
+  EXPECT_EQ(Action("ToolButton4")->toolTip(),
+            qt_language_ ? "Drucken des Fensters (Strg+P)" : "Drucken des Fensters (Ctrl+P)");
   EXPECT_TRUE(Action("ToolButton4")->isEnabled());
 }
 
@@ -234,12 +175,12 @@ TEST_F(QtWindowTest, ALongRecordingGrowsTheWindowByTheStripAndAClickThereMovesTh
   QWidget* image = Widget<QWidget>("Image1");
   ASSERT_TRUE(strip->isVisible());
   // The drawing keeps its place and size; the strip lies above the status bar.
-  EXPECT_EQ(view_->size(), QSize(838, 404 + kOverviewHeight));
-  EXPECT_EQ(view_->minimumSize(), QSize(838, 404 + kOverviewHeight));
+  EXPECT_EQ(view_->size(), QSize(838 + kTimeAxisWidth, 404 + kOverviewHeight));
+  EXPECT_EQ(view_->minimumSize(), QSize(838 + kTimeAxisWidth, 404 + kOverviewHeight));
   EXPECT_EQ(window_->Controls().Window.Bounds().height, 438);
   EXPECT_EQ(image->geometry(), QRect(210, 65, 615, 271));
-  EXPECT_EQ(strip->geometry(), QRect(0, 383, 838, kOverviewHeight));
-  EXPECT_EQ(Widget<QWidget>("StatusBar1")->geometry(), QRect(0, 383 + kOverviewHeight, 838, 21));
+  EXPECT_EQ(strip->geometry(), QRect(0, 383, 838, kOverviewHeight));  // the model's width
+  EXPECT_EQ(Widget<QWidget>("StatusBar1")->geometry(), QRect(0, 383 + kOverviewHeight, 838 + kTimeAxisWidth, 21));
   EXPECT_TRUE(Panel(5)->isVisible());
   EXPECT_EQ(Panel(5)->text(), "Part from 0.0 s");
 
@@ -266,15 +207,15 @@ TEST_F(QtWindowTest, ALongRecordingGrowsTheWindowByTheStripAndAClickThereMovesTh
   EXPECT_EQ(state_->FileName, dir_.PathOf("pass.wav"));
   EXPECT_FALSE(strip->isVisible());
   EXPECT_FALSE(Panel(5)->isVisible());
-  EXPECT_EQ(view_->size(), QSize(838, 404));
-  EXPECT_EQ(view_->minimumSize(), QSize(838, 404));
+  EXPECT_EQ(view_->size(), QSize(838 + kTimeAxisWidth, 404));
+  EXPECT_EQ(view_->minimumSize(), QSize(838 + kTimeAxisWidth, 404));
   EXPECT_EQ(image->geometry(), QRect(210, 65, 615, 271));
-  EXPECT_EQ(Widget<QWidget>("StatusBar1")->geometry(), QRect(0, 383, 838, 21));
+  EXPECT_EQ(Widget<QWidget>("StatusBar1")->geometry(), QRect(0, 383, 838 + kTimeAxisWidth, 21));
 
   // The long one again, into the shown window: it grows by the strip once.
   ASSERT_TRUE(Drop({QUrl::fromLocalFile(QString::fromStdString(dir_.PathOf("long.wav")))}));
   EXPECT_TRUE(strip->isVisible());
-  EXPECT_EQ(view_->size(), QSize(838, 404 + kOverviewHeight));
+  EXPECT_EQ(view_->size(), QSize(838 + kTimeAxisWidth, 404 + kOverviewHeight));
   EXPECT_EQ(window_->Controls().Window.Bounds().height, 438);
   EXPECT_EQ(image->geometry(), QRect(210, 65, 615, 271));
 }
@@ -284,11 +225,11 @@ TEST_F(QtWindowTest, ALongRecordingOnTheCommandLineSizesTheWindowBeforeItShows) 
   view_ = std::make_unique<SonavelView>(*window_, font_);
   window_->Guarded([&] { window_->FormCreate({Write("long.wav", test::ThreeMinuteWav())}); });
   // The minimum size grows with the strip too; the window grows by it once.
-  EXPECT_EQ(view_->size(), QSize(838, 404 + kOverviewHeight));
-  EXPECT_EQ(view_->minimumSize(), QSize(838, 404 + kOverviewHeight));
+  EXPECT_EQ(view_->size(), QSize(838 + kTimeAxisWidth, 404 + kOverviewHeight));
+  EXPECT_EQ(view_->minimumSize(), QSize(838 + kTimeAxisWidth, 404 + kOverviewHeight));
   view_->show();
   QApplication::processEvents();
-  EXPECT_EQ(view_->size(), QSize(838, 404 + kOverviewHeight));
+  EXPECT_EQ(view_->size(), QSize(838 + kTimeAxisWidth, 404 + kOverviewHeight));
   EXPECT_EQ(window_->Controls().Window.Bounds().height, 438);
   EXPECT_EQ(Widget<QWidget>("Image1")->geometry(), QRect(210, 65, 615, 271));
 }

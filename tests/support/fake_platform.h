@@ -12,7 +12,7 @@
 namespace sonavel::test {
 
 // Platform services that record what was asked of them and answer from a
-// script: the paths the open dialog returns, whether the print dialog is
+// script: the paths the open and save dialogs return, whether the print dialog is
 // confirmed, whether playback fails; a hook runs whenever a long handler
 // lets the window repaint.
 class FakePlatform : public Platform {
@@ -28,6 +28,19 @@ class FakePlatform : public Platform {
     std::optional<std::string> answer = dialog_answers.front();
     dialog_answers.pop_front();
     return answer;
+  }
+
+  std::optional<std::string> SaveFileDialog(const std::string& title, const std::string& filter,
+                                            const std::string& file_name) override {
+    save_dialogs.push_back(title + "|" + filter + "|" + file_name);
+    if (save_answers.empty()) return std::nullopt;
+    std::optional<std::string> answer = save_answers.front();
+    save_answers.pop_front();
+    return answer;
+  }
+
+  void CopyPicture(std::span<const uint32_t> pixels, int width, int height) override {
+    copied.push_back({{pixels.begin(), pixels.end()}, width, height});
   }
 
   void ShowAbout(const std::string& title, const std::string& text) override {
@@ -59,12 +72,18 @@ class FakePlatform : public Platform {
   int pixels_per_inch = 96;
   ScreenSize screen{1920, 1080};
   std::deque<std::optional<std::string>> dialog_answers;  // nothing: cancel
+  std::deque<std::optional<std::string>> save_answers;    // nothing: cancel
   bool confirm_print = true;
   std::string playback_error;
   std::function<void()> on_keep_responsive;
 
   std::vector<int> sleeps;
-  std::vector<std::string> dialogs, abouts, errors;
+  std::vector<std::string> dialogs, save_dialogs, abouts, errors;
+  struct Copied {
+    std::vector<uint32_t> pixels;
+    int width = 0, height = 0;
+  };
+  std::vector<Copied> copied;
   std::vector<const RecordingSamples*> played;
   std::vector<int64_t> played_frames;  // the frames each had when it was played
   int print_dialogs = 0, prints = 0, quits = 0, keep_responsive = 0;

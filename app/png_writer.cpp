@@ -1,10 +1,10 @@
-#include "app/cli/png_writer.h"
+#include "app/png_writer.h"
 
 #include <zlib.h>
 
 #include <vector>
 
-namespace sonavel::cli {
+namespace sonavel {
 namespace {
 
 void PutU32(std::vector<uint8_t>& out, uint32_t value) {
@@ -23,10 +23,10 @@ void Chunk(std::vector<uint8_t>& png, const char* type, const std::vector<uint8_
 
 }  // namespace
 
-bool WritePng(const OffscreenBitmap& bitmap, std::vector<uint8_t>& png) {
+bool WritePng(std::span<const uint32_t> pixels, int width, int height, std::vector<uint8_t>& png) {
   png.clear();
-  const int width = bitmap.Width(), height = bitmap.Height();
   if (width <= 0 || height <= 0) return false;  // PNG has no empty image
+  if (pixels.size() / static_cast<size_t>(width) < static_cast<size_t>(height)) return false;
   // Rows are packed one by one as they are made: filter type 0, then red,
   // green, blue per pixel (the bitmap holds 0x00BBGGRR). The fastest packing
   // level suits a drawing that is mostly white.
@@ -43,7 +43,7 @@ bool WritePng(const OffscreenBitmap& bitmap, std::vector<uint8_t>& png) {
     uint8_t* out = row.data();
     *out++ = 0;
     for (int x = 0; x < width; ++x) {
-      const uint32_t colour = bitmap.Pixel(x, y);
+      const uint32_t colour = pixels[static_cast<size_t>(y) * width + x];
       *out++ = static_cast<uint8_t>(colour);
       *out++ = static_cast<uint8_t>(colour >> 8);
       *out++ = static_cast<uint8_t>(colour >> 16);
@@ -82,4 +82,8 @@ bool WritePng(const OffscreenBitmap& bitmap, std::vector<uint8_t>& png) {
   return true;
 }
 
-}  // namespace sonavel::cli
+bool WritePng(const OffscreenBitmap& bitmap, std::vector<uint8_t>& png) {
+  return WritePng(bitmap.Pixels(), bitmap.Width(), bitmap.Height(), png);
+}
+
+}  // namespace sonavel
