@@ -126,10 +126,12 @@ void SonavelView::BuildShortcuts() {
       {QKeySequence(Qt::CTRL | Qt::Key_S), &TSonavel::SavePicture},
       {QKeySequence(Qt::CTRL | Qt::Key_C), &TSonavel::CopyPicture},
   };
-  for (const auto& [key, handler] : keys) {
-    auto* shortcut = new QShortcut(key, this);
+  TSonavel* window = &window_;
+  for (const auto& key : keys) {
+    auto* shortcut = new QShortcut(key.first, this);
+    const auto handler = key.second;
     connect(shortcut, &QShortcut::activated, this,
-            [this, handler] { Guarded([this, handler] { (window_.*handler)(); }); });
+            [window, handler] { window->Guarded([window, handler] { (window->*handler)(); }); });
   }
 }
 
