@@ -1,17 +1,12 @@
 #include "app/measure_text.h"
 
 #include "controls/number_format.h"
+#include "display/speed_meter.h"
 
 namespace sonavel {
 namespace {
 
-constexpr double kMilesPerKilometre = 0.621371192;
 constexpr double kKmhPerMs = 3.6;
-
-void Replace(std::string& text, const std::string& key, const std::string& value) {
-  for (size_t at = text.find(key); at != std::string::npos; at = text.find(key, at + value.size()))
-    text.replace(at, key.size(), value);
-}
 
 }  // namespace
 
@@ -46,13 +41,13 @@ std::string RefusalText(Refusal refusal, const MeasureTexts& texts) {
 std::string PassText(const FlyByPass& pass, const MeasureTexts& texts, bool outside_part) {
   const double kmh = pass.speed_ms.value * kKmhPerMs;
   std::string text = texts.Pass;
-  Replace(text, "{kmh}", FormatFixed(kmh, 1));
-  Replace(text, "{low}", FormatFixed(pass.speed_ms.low * kKmhPerMs, 1));
-  Replace(text, "{high}", FormatFixed(pass.speed_ms.high * kKmhPerMs, 1));
-  Replace(text, "{mph}", FormatFixed(kmh * kMilesPerKilometre, 1));
-  Replace(text, "{distance}", FormatFixed(pass.distance_m.value, 1));
-  Replace(text, "{time}", FormatFixed(pass.time_s.value, 2));
-  Replace(text, "{f0}", FormatFixed(pass.f0_hz.value, 1));
+  ReplaceAll(text, "{kmh}", FormatFixed(kmh, 1));
+  ReplaceAll(text, "{low}", FormatFixed(pass.speed_ms.low * kKmhPerMs, 1));
+  ReplaceAll(text, "{high}", FormatFixed(pass.speed_ms.high * kKmhPerMs, 1));
+  ReplaceAll(text, "{mph}", FormatFixed(kmh * kMilesPerKilometre, 1));
+  ReplaceAll(text, "{distance}", FormatFixed(pass.distance_m.value, 1));
+  ReplaceAll(text, "{time}", FormatFixed(pass.time_s.value, 2));
+  ReplaceAll(text, "{f0}", FormatFixed(pass.f0_hz.value, 1));
   if (outside_part) text += texts.OutsidePart;
   for (size_t w = 0; w < pass.warnings.size(); ++w)
     text += (w == 0 ? " [" : ", ") + WarningText(pass.warnings[w], texts);

@@ -346,8 +346,7 @@ void TSonavel::MeasureButtonClick() {
   }
   if (!s_.FileValid) return;
   MeasureSettings settings;
-  const int value = w_.SpinEdit1.Value();
-  settings.temperature_c = edition_.TemperatureInFahrenheit ? (value - 32) * 5 / 9.0 : value;
+  settings.temperature_c = FieldCelsius(w_.SpinEdit1.Value(), edition_);
   measured_.reset();
   if (curves_drawn_) ToolButton3Click();  // the curves of the result before go with it
   HoldInput();

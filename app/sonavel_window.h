@@ -141,6 +141,7 @@ class TSonavel {
     PicturePoint point;
   };
   std::optional<HandSnap> SnapNear(int x, int y);
+  std::optional<SnappedLine> LineNear(double time_s, double hz);
   void ShowSnappedSpeed();
   void ForgetSnaps();
   // The 2D scale's geometry for the zoom, and the picture drawn in it with

@@ -16,12 +16,6 @@ constexpr double kMaxZoom = 32.0;
 constexpr double kScaleEnd = 512.0;  // the last position of the frequency scale
 // A click snaps to a line within this many bins of the picture's FFT.
 constexpr double kSnapBins = 4.0;
-constexpr double kMilesPerKilometre = 0.621371192;
-
-void Replace(std::string& text, const std::string& key, const std::string& value) {
-  for (size_t at = text.find(key); at != std::string::npos; at = text.find(key, at + value.size()))
-    text.replace(at, key.size(), value);
-}
 
 }  // namespace
 
@@ -115,14 +109,20 @@ void TSonavel::EscapePressed() {
     Image1DoubleClick();
 }
 
+// The line within kSnapBins of the picture's FFT of `hz` at `time_s`.
+std::optional<SnappedLine> TSonavel::LineNear(double time_s, double hz) {
+  if (s_.Recording.Frames() == 0) return std::nullopt;
+  if (!snapper_) snapper_ = std::make_unique<LineSnapper>(s_.Recording);
+  const double bin_hz = static_cast<double>(s_.SampleRate) / (s_.FftLast + 1);
+  return snapper_->Snap(time_s, hz, kSnapBins * bin_hz);
+}
+
 std::optional<TSonavel::HandSnap> TSonavel::SnapNear(int x, int y) {
   if (!s_.FileValid || s_.SampleRate <= 0 || s_.Recording.Frames() == 0) return std::nullopt;
   const std::optional<PictureFrame> frame = FrameAtRow(s_, y);
   if (!frame) return std::nullopt;
-  if (!snapper_) snapper_ = std::make_unique<LineSnapper>(s_.Recording);
-  const double bin_hz = static_cast<double>(s_.SampleRate) / (s_.FftLast + 1);
   HandSnap snap;
-  snap.line = snapper_->Snap(frame->time_s, HzAtColumn(s_, x), kSnapBins * bin_hz);
+  snap.line = LineNear(frame->time_s, HzAtColumn(s_, x));
   snap.point = {snap.line ? nearest(ColumnOfHz(s_, snap.line->hz)) : x, frame->row};
   return snap;
 }
@@ -158,9 +158,7 @@ void TSonavel::ShowSnappedSpeed() {
     w_.lblSnapped.SetCaption(edition_.Hand.NoLineToSnap);
     return;
   }
-  const int value = w_.SpinEdit1.Value();
-  const double celsius = edition_.TemperatureInFahrenheit ? (value - 32) * 5 / 9.0 : value;
-  const double sound = SoundSpeedKmh(celsius);
+  const double sound = SoundSpeedKmh(FieldCelsius(w_.SpinEdit1.Value(), edition_));
   const double up = upper_snap_->line->hz, down = lower_snap_->line->hz;
   const double sum = up + down;
   const double kmh = sound * std::abs(up - down) / sum;
@@ -169,10 +167,10 @@ void TSonavel::ShowSnappedSpeed() {
                            std::hypot(down * upper_snap_->line->sigma_hz,
                                       up * lower_snap_->line->sigma_hz);
   std::string text = edition_.Hand.Snapped;
-  Replace(text, "{kmh_res}", FormatFixed(kmh_sigma, 2));
-  Replace(text, "{kmh}", FormatFixed(kmh, 2));
-  Replace(text, "{mph_res}", FormatFixed(kmh_sigma * kMilesPerKilometre, 2));
-  Replace(text, "{mph}", FormatFixed(kmh * kMilesPerKilometre, 2));
+  ReplaceAll(text, "{kmh_res}", FormatFixed(kmh_sigma, 2));
+  ReplaceAll(text, "{kmh}", FormatFixed(kmh, 2));
+  ReplaceAll(text, "{mph_res}", FormatFixed(kmh_sigma * kMilesPerKilometre, 2));
+  ReplaceAll(text, "{mph}", FormatFixed(kmh * kMilesPerKilometre, 2));
   w_.lblSnapped.SetCaption(text);
 }
 
@@ -193,15 +191,11 @@ void TSonavel::Image1MouseMove(int x, int y, bool shift) {
     return;
   }
   const double hz = HzAtColumn(s_, x);
-  if (!snapper_ && s_.Recording.Frames() > 0)
-    snapper_ = std::make_unique<LineSnapper>(s_.Recording);
-  const double bin_hz = static_cast<double>(s_.SampleRate) / (s_.FftLast + 1);
-  const std::optional<SnappedLine> line =
-      snapper_ ? snapper_->Snap(frame->time_s, hz, kSnapBins * bin_hz) : std::nullopt;
+  const std::optional<SnappedLine> line = LineNear(frame->time_s, hz);
   const double shown_hz = line ? line->hz : hz;
   std::string text = line ? edition_.Hand.ReadoutOnLine : edition_.Hand.Readout;
-  Replace(text, "{f}", FormatFixed(shown_hz, line ? 1 : 0));
-  Replace(text, "{t}", FormatFixed(frame->time_s, 2));
+  ReplaceAll(text, "{f}", FormatFixed(shown_hz, line ? 1 : 0));
+  ReplaceAll(text, "{t}", FormatFixed(frame->time_s, 2));
   w_.lblReadout.SetCaption(text);
   w_.Image1.SetComb(shift ? HarmonicComb(s_, shown_hz, ShownFirstColumn(), ShownLastColumn())
                           : std::vector<CombMark>{});

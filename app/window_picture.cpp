@@ -4,6 +4,7 @@
 
 #include "app/png_writer.h"
 #include "app/sonavel_window.h"
+#include "controls/number_format.h"
 
 namespace sonavel {
 namespace {
@@ -30,9 +31,7 @@ void TSonavel::SavePicture() {
   if (!WritePng(picture.Picture(), picture.PictureWidth(), picture.PictureHeight(), png) ||
       !WriteFile(*path, png)) {
     std::string message = edition_.Desktop.CannotWritePicture;
-    const std::string key = "{path}";
-    if (const size_t at = message.find(key); at != std::string::npos)
-      message.replace(at, key.size(), *path);
+    ReplaceAll(message, "{path}", *path);
     throw SonavelError(message);
   }
 }

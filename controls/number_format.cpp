@@ -7,6 +7,11 @@
 
 namespace sonavel {
 
+void ReplaceAll(std::string& text, const std::string& key, const std::string& value) {
+  for (size_t at = text.find(key); at != std::string::npos; at = text.find(key, at + value.size()))
+    text.replace(at, key.size(), value);
+}
+
 std::string FormatFixed(double value, int decimals, int min_width) {
   if (decimals < 0 || decimals > 3) throw std::invalid_argument("FormatFixed: decimals");
   std::string text;

@@ -11,6 +11,9 @@ namespace sonavel {
 // blanks to at least `min_width` characters.
 std::string FormatFixed(double value, int decimals, int min_width = 0);
 
+// Replaces every `key` in a text template by `value`.
+void ReplaceAll(std::string& text, const std::string& key, const std::string& value);
+
 // The nearest integer, an exact half to the even one, evaluated on the 64-bit
 // mantissa of long double. Values beyond the int32 range are clamped to it
 // (pixel positions far outside any bitmap); NaN gives 0.

@@ -15,14 +15,11 @@ namespace {
 constexpr int kMarkerTop = 20;
 constexpr int kLabelGap = 4;   // between two labels on the bottom row
 constexpr int kRingRadius = 3;  // of the ring that marks a snapped point
-constexpr double kMilesPerKilometre = 0.621371192;
-
-void Replace(std::string& text, const std::string& key, const std::string& value) {
-  for (size_t at = text.find(key); at != std::string::npos; at = text.find(key, at + value.size()))
-    text.replace(at, key.size(), value);
-}
-
 }  // namespace
+
+double FieldCelsius(int value, const Edition& edition) {
+  return edition.TemperatureInFahrenheit ? (value - 32) * 5 / 9.0 : value;
+}
 
 double SoundSpeedKmh(double celsius) {
   const double c = std::sqrt(celsius + 273.15) * 20.03;  // m/s
@@ -55,10 +52,10 @@ SpeedReading DopplerSpeed(int32_t upper_x, int32_t lower_x, int32_t sample_rate,
 
 std::string SpeedLabelText(const SpeedReading& reading, const Edition& edition) {
   std::string text = edition.SpeedLabel;
-  Replace(text, "{mph_res}", FormatFixed(reading.mph_resolution, 2, 5));
-  Replace(text, "{mph}", FormatFixed(reading.mph, 2, 5));
-  Replace(text, "{kmh_res}", FormatFixed(reading.kmh_resolution, 2, 5));
-  Replace(text, "{kmh}", FormatFixed(reading.kmh, 2, 5));
+  ReplaceAll(text, "{mph_res}", FormatFixed(reading.mph_resolution, 2, 5));
+  ReplaceAll(text, "{mph}", FormatFixed(reading.mph, 2, 5));
+  ReplaceAll(text, "{kmh_res}", FormatFixed(reading.kmh_resolution, 2, 5));
+  ReplaceAll(text, "{kmh}", FormatFixed(reading.kmh, 2, 5));
   return text;
 }
 
@@ -193,8 +190,7 @@ void SpeedMeter::Image1MouseDown(MouseButton button, int x, std::optional<Pictur
 }
 
 void SpeedMeter::Speed() {
-  const int value = w_.SpinEdit1.Value();
-  const double celsius = edition_.TemperatureInFahrenheit ? (value - 32) * 5 / 9.0 : value;
+  const double celsius = FieldCelsius(w_.SpinEdit1.Value(), edition_);
   if (s_.UpperMarkerX <= 0 || s_.LowerMarkerX <= 0) return;
   const SpeedReading reading = DopplerSpeed(s_.UpperMarkerX, s_.LowerMarkerX, s_.SampleRate,
                                             s_.XOrigin, s_.XScale, celsius, edition_);

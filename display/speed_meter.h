@@ -23,6 +23,12 @@ struct SpeedReading {
   double mph_resolution = 0;
 };
 
+inline constexpr double kMilesPerKilometre = 0.621371192;
+
+// The temperature in degrees Celsius that the temperature field's value
+// stands for in the edition (degrees Fahrenheit in the English one).
+double FieldCelsius(int value, const Edition& edition);
+
 // The speed of sound in km/h at `celsius`, as the measurement rounds it.
 double SoundSpeedKmh(double celsius);
 

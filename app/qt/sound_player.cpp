@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "controls/errors.h"
+#include "controls/number_format.h"
 
 namespace sonavel {
 namespace {
@@ -32,8 +33,7 @@ using Pcm = std::unique_ptr<snd_pcm_t, PcmCloser>;
 
 // The text with every `key` in it replaced by `value`.
 std::string Filled(std::string text, const std::string& key, const std::string& value) {
-  for (size_t at = text.find(key); at != std::string::npos; at = text.find(key, at + value.size()))
-    text.replace(at, key.size(), value);
+  ReplaceAll(text, key, value);
   return text;
 }
 

@@ -102,7 +102,7 @@ TEST_F(HandMeasureTest, ClicksNearTheLinesSnapToThemAndGiveTheirSpeed) {
           row_ - offset);
     const std::string snapped = w().lblSnapped.Caption();
     EXPECT_NEAR(NumberAfter(snapped, "Snapped: "), expected, 0.05) << snapped;
-    // The spec's label reckons from the clicked columns: it moves with the hand.
+    // The speed label reckons from the clicked columns: it moves with the hand.
     EXPECT_NE(w().Label1.Caption().find("KPH"), std::string::npos);
   }
   // Its uncertainty is honest about a clean tone: a few hundredths of a km/h.
