@@ -48,8 +48,8 @@ double ColumnOfHz(const AnalysisState& s, double hz) {
   return hz * 1024.0 / s.SampleRate * s.XScale + s.XOrigin;
 }
 
-std::optional<PictureFrame> FrameAtRow(const AnalysisState& s, int y) {
-  const std::vector<PictureFrame> frames = SpectrogramFrames(s);
+std::optional<PictureFrame> FrameAtRow(const AnalysisState& s,
+                                       const std::vector<PictureFrame>& frames, int y) {
   if (frames.empty()) return std::nullopt;
   const PictureFrame* best = &frames.front();
   for (const PictureFrame& frame : frames)

@@ -14,9 +14,10 @@ namespace sonavel {
 double HzAtColumn(const AnalysisState& s, double x);
 double ColumnOfHz(const AnalysisState& s, double hz);
 
-// The frame of the 2D picture drawn nearest to row y, when y lies within the
-// rows the frames fill.
-std::optional<PictureFrame> FrameAtRow(const AnalysisState& s, int y);
+// Of the 2D picture's frames (SpectrogramFrames), the one drawn nearest to
+// row y, when y lies within the rows the frames fill.
+std::optional<PictureFrame> FrameAtRow(const AnalysisState& s,
+                                       const std::vector<PictureFrame>& frames, int y);
 
 // A round step for a scale: 1, 2 or 5 times a power of ten, at least `least`.
 double RoundStep(double least);

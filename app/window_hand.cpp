@@ -119,7 +119,7 @@ std::optional<SnappedLine> TSonavel::LineNear(double time_s, double hz) {
 
 std::optional<TSonavel::HandSnap> TSonavel::SnapNear(int x, int y) {
   if (!s_.FileValid || s_.SampleRate <= 0 || s_.Recording.Frames() == 0) return std::nullopt;
-  const std::optional<PictureFrame> frame = FrameAtRow(s_, y);
+  const std::optional<PictureFrame> frame = FrameAtRow(s_, SpectrogramFrames(s_), y);
   if (!frame) return std::nullopt;
   HandSnap snap;
   snap.line = LineNear(frame->time_s, HzAtColumn(s_, x));
@@ -184,7 +184,7 @@ void TSonavel::Image1MouseMove(int x, int y, bool shift) {
   // The 1D picture shows the last frame a refresh drew.
   const std::vector<PictureFrame> frames = SpectrogramFrames(s_);
   const std::optional<PictureFrame> frame =
-      s_.GraphicMode == 2 ? FrameAtRow(s_, y)
+      s_.GraphicMode == 2 ? FrameAtRow(s_, frames, y)
                           : (frames.empty() ? std::nullopt : std::optional(frames.back()));
   if (!frame) {
     Image1MouseLeave();
