@@ -20,6 +20,8 @@ std::string WarningText(PassWarning warning, const MeasureTexts& texts) {
       return texts.LargeResiduals;
     case PassWarning::StrongDrift:
       return texts.StrongDrift;
+    default:
+      break;
   }
   return {};
 }
@@ -34,6 +36,8 @@ std::string RefusalText(Refusal refusal, const MeasureTexts& texts) {
       return texts.TooShort;
     case Refusal::Cancelled:
       return texts.Cancelled;
+    default:
+      return texts.NoFlyBy;
   }
   return {};
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -11,6 +12,15 @@ namespace sonavel {
 // What the automatic measurement needs besides the recording.
 struct MeasureSettings {
   double temperature_c = 15.0;  // sets the speed of sound, as for the speed label
+  // Nobody gave the temperature: it is a guess, good to about +-10 degrees,
+  // and the interval says so (a given one is taken as good to +-1 degree).
+  bool temperature_assumed = false;
+  // A hint of where the pass is, from a person who saw it: the time of a
+  // moment on either side of the pass (or in its step) and, above 0, a tone
+  // of it then. Below 0: no hint, the whole recording is searched.
+  double near_time_s = -1.0;
+  double near_hz = 0.0;
+  bool explain = false;  // fill Measurement::stages
   double fmin_hz = 0.0;         // lowest tone to look at; 0: 30 Hz
   double fmax_hz = 0.0;         // highest; 0: 0.45 of the rate, at most 16 kHz
   bool keep_spectrogram = false;  // fill Measurement::spectrogram, for pictures of the work
@@ -42,6 +52,10 @@ enum class PassWarning {
   NoRecedePlateau,    // it ends before the tone has settled after the pass
   LargeResiduals,     // the tracked tones scatter far more about the curve than expected
   StrongDrift,        // the engine speed changed strongly during the pass
+  TemperatureAssumed, // the interval holds a guessed temperature of +-10 degrees
+  EdgeOfSound,        // the step sits where the sound starts or stops
+  ModelChoice,        // the engine's pitch could be read more than one way; the interval spans them
+  PitchWanders,       // the engine's own pitch wanders on the scale of the transition
 };
 
 // Why there is no measurement.
@@ -50,6 +64,29 @@ enum class Refusal {
   NoFlyBy,    // no tone falls as a passing source's does
   TooShort,   // too little sound to measure
   Cancelled,  // the caller asked to stop
+  // A candidate was found but failed a check:
+  LostTones,          // its tones could not be followed through the pass
+  SteadyTones,        // a passing source explains the tones no better than steady ones
+  WideScatter,        // the tones scatter far more about the curve than a pass allows
+  OneSide,            // only one side of the pass holds the tones
+  OneHarmonic,        // only one harmonic was heard: two sounds may have been joined
+  Distance,           // the closest distance is outside 1 to 250 m
+  SpeedOutOfRange,    // the speed lies outside the speeds searched
+  AmbiguousHarmonics, // another numbering of the harmonics fits as well, with another speed
+  Glide,              // a tone gliding down and stopping explains it as well as a pass
+  Loudness,           // the sound is not loudest near the closest approach
+  NotConverged,       // the fit found no stable curve
+  WideInterval,       // the 95 % interval is wider than +-25 %
+  CurveMisplaced,     // the fitted curve misses where the search saw the tone
+  OneWayGlide,        // the tone only glides one way: neither side settles
+};
+
+// The best candidate a refusal rejected: where and which tones it was.
+struct RejectedCandidate {
+  double time_s = 0.0;       // its closest approach
+  double approach_hz = 0.0;  // its fundamental before and after
+  double recede_hz = 0.0;
+  Refusal reason = Refusal::NoFlyBy;
 };
 
 // A point of a harmonic's track: the frequency of its peak in one frame.
@@ -67,6 +104,8 @@ struct FlyByPass {
   Estimate distance_m;   // closest distance to the microphone
   Estimate time_s;       // time of closest approach (emission), from the recording's start
   Estimate f0_hz;        // the fundamental as the source emits it at closest approach
+  double temperature_c = 15.0;    // the temperature the speed of sound was taken at
+  bool temperature_assumed = false;
   double drift_per_s = 0.0;  // relative change of the engine speed per second (0: none fitted)
   double sound_speed_ms = 0.0;
   std::vector<int> harmonics;  // the multiples of f0 that were tracked
@@ -80,6 +119,8 @@ struct FlyByPass {
 struct Measurement {
   std::vector<FlyByPass> passes;  // in time order; empty when refused
   Refusal refusal = Refusal::None;
+  std::optional<RejectedCandidate> candidate;  // when refused after a candidate was found
+  std::vector<std::string> stages;  // with MeasureSettings::explain: each stage in words
   MeasuringSpectrogram spectrogram;  // only with MeasureSettings::keep_spectrogram
 };
 

@@ -51,6 +51,8 @@ std::string Title(const Measurement& m) {
       return "Cancelled";
     case Refusal::None:
       break;
+    default:
+      return "No fly-by found";
   }
   std::string title;
   for (const FlyByPass& p : m.passes) {
