@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdint>
 #include <string>
+#include <utility>
 
 #include "app/cli/cli_options.h"
 
@@ -53,6 +54,39 @@ const char* const kFlybyUsage =
     "  --second-pass S    the aircraft passes again, closest at S seconds within the\n"
     "                     length; the two passes' sounds add\n"
     "\n"
+    "Real sound (any recording the project reads; the mean of its channels):\n"
+    "  --source FILE      the aircraft emits this sound in place of the propeller's\n"
+    "                     tones and engine noise, looped if short; the Doppler shift\n"
+    "                     and pitch changes warp its time\n"
+    "  --source-start S   where in FILE the sound starts, 0 and up (default 0)\n"
+    "  --source-level X   its root mean square at the closest distance, above 0, up\n"
+    "                     to 1 (default: that of the blade tone's fundamental)\n"
+    "  --background FILE  a recorded background mixed in, looped if short\n"
+    "  --snr DB           the passing sound's power over the whole recording against\n"
+    "                     the background's, -60 to 60 dB (default 10)\n"
+    "\n"
+    "Cases the measurement's model leaves out (each is off by default):\n"
+    "  --speedup R        the engine's pitch grows as e^(R s), s seconds from the\n"
+    "                     closest approach, -0.5 to 0.5 per second\n"
+    "  --blip T:DEPTH:WIDTH\n"
+    "                     a throttle blip: the pitch rises by DEPTH (a fraction,\n"
+    "                     above -1, up to 2) for WIDTH seconds (above 0, up to 60)\n"
+    "                     around source time T, as a raised cosine\n"
+    "  --wander PERCENT:SECONDS\n"
+    "                     the pitch wanders at random by PERCENT rms (0 to 20), with a\n"
+    "                     correlation time of about SECONDS (above 0, up to 60);\n"
+    "                     seeded by --seed\n"
+    "  --accel X          the speed changes linearly, from (1 - X) times --speed half\n"
+    "                     a length before the closest approach to (1 + X) times it\n"
+    "                     half a length after, -0.9 to 0.9\n"
+    "  --curve M          the path is an arc of radius M, bending away from the\n"
+    "                     microphone; below 0 round it, beyond --distance; its\n"
+    "                     closest distance stays --distance\n"
+    "  --wind MS          wind along the flight's direction in m/s (below 0: against\n"
+    "                     it), -50 to 50; the sound travels in the moving air\n"
+    "  --rotors N:SPREAD  N rotors (1 to 8), their fundamentals spread evenly over\n"
+    "                     SPREAD (0 to 0.5) of the blade tone about it, so they beat\n"
+    "\n"
     "  -o, --output FILE  the WAV file to write; - writes it to standard output. It\n"
     "                     replaces FILE only once it is complete\n"
     "  -h, --help         show this help\n"
@@ -78,6 +112,26 @@ Tone ToneIn(const std::string& option, const std::string& text) {
     throw UsageError(option + ": '" + text + "' is not HZ:LEVEL, such as 50:0.3");
   return {cli::NumberIn(option, text.substr(0, colon), {0, 100000, false}),
           cli::NumberIn(option, text.substr(colon + 1), {0, 100})};
+}
+
+// "T:DEPTH:WIDTH", such as "4:0.05:0.5".
+Blip BlipIn(const std::string& option, const std::string& text) {
+  const size_t first = text.find(':'), second = text.find(':', first + 1);
+  if (first == std::string::npos || second == std::string::npos)
+    throw UsageError(option + ": '" + text + "' is not T:DEPTH:WIDTH, such as 4:0.05:0.5");
+  return {cli::NumberIn(option, text.substr(0, first), {0, kMaxSeconds}),
+          cli::NumberIn(option, text.substr(first + 1, second - first - 1), {-1, 2, false}),
+          cli::NumberIn(option, text.substr(second + 1), {0, 60, false})};
+}
+
+// "A:B" as two numbers in their ranges.
+std::pair<double, double> PairIn(const std::string& option, const std::string& text,
+                                 const char* form, const Interval& a, const Interval& b) {
+  const size_t colon = text.find(':');
+  if (colon == std::string::npos)
+    throw UsageError(option + ": '" + text + "' is not " + form);
+  return {cli::NumberIn(option, text.substr(0, colon), a),
+          cli::NumberIn(option, text.substr(colon + 1), b)};
 }
 
 void CheckBelowHalfTheRate(const std::string& option, double hz, int rate) {
@@ -114,6 +168,13 @@ void CheckTogether(const FlybyOptions& o) {
   if (!EngineKeepsTurning(o))
     throw UsageError("--drift: " + NumberText(o.drift_per_s) +
                      " per second stops the engine within the recording");
+  const double fastest = o.speed_kmh / 3.6 * (1 + std::fabs(o.accel));
+  if (fastest >= SoundSpeed(o.temperature_c) - std::fabs(o.wind_ms))
+    throw UsageError("--accel, --wind: the aircraft would fly at " + NumberText(fastest) +
+                     " m/s, not below the sound's speed against the wind");
+  if (o.curve_radius_m < 0 && -o.curve_radius_m <= o.distance_m + 0.5)
+    throw UsageError("--curve: a path bending round the microphone needs a radius beyond "
+                     "--distance");
 }
 
 }  // namespace
@@ -154,6 +215,42 @@ FlybyRequest ParseFlybyArgs(const std::vector<std::string>& args) {
     o.second_source_level = tone.level;
   });
   options.Number("--second-pass", o.second_pass_time_s, {0, kMaxSeconds});
+  options.Text("--source", request.source_path);
+  bool source_start = false, source_level = false, snr = false;
+  options.Value("--source-start", [&](const std::string& option, const std::string& text) {
+    o.source_start_s = cli::NumberIn(option, text, {0, 1e6});
+    source_start = true;
+  });
+  options.Value("--source-level", [&](const std::string& option, const std::string& text) {
+    o.source_level = cli::NumberIn(option, text, {0, 1, false});
+    source_level = true;
+  });
+  options.Text("--background", request.background_path);
+  options.Value("--snr", [&](const std::string& option, const std::string& text) {
+    o.snr_db = cli::NumberIn(option, text, {-60, 60});
+    snr = true;
+  });
+  options.Number("--speedup", o.speedup_per_s, {-0.5, 0.5});
+  options.Value("--blip", [&o](const std::string& option, const std::string& text) {
+    o.blip = BlipIn(option, text);
+  });
+  options.Value("--wander", [&o](const std::string& option, const std::string& text) {
+    const auto [percent, seconds] =
+        PairIn(option, text, "PERCENT:SECONDS, such as 1:0.5", {0, 20}, {0, 60, false});
+    o.wander_fraction = percent / 100;
+    o.wander_seconds = seconds;
+  });
+  options.Number("--accel", o.accel, {-0.9, 0.9});
+  options.Number("--curve", o.curve_radius_m, {-1e6, 1e6});
+  options.Number("--wind", o.wind_ms, {-50, 50});
+  options.Value("--rotors", [&o](const std::string& option, const std::string& text) {
+    const auto [count, spread] =
+        PairIn(option, text, "N:SPREAD, such as 4:0.03", {1, 8}, {0, 0.5});
+    if (count != std::floor(count))
+      throw UsageError(option + ": " + NumberText(count) + " rotors is not a whole number");
+    o.rotors = static_cast<int>(count);
+    o.rotor_spread = spread;
+  });
   options.Text("-o,--output", request.output);
   bool version = false;
   options.Flag("--version", version);
@@ -161,6 +258,10 @@ FlybyRequest ParseFlybyArgs(const std::vector<std::string>& args) {
   if (version) return {.version = true};
   if (request.output.empty())
     throw UsageError("no output file: give -o FILE.wav, or -o - for standard output");
+  if ((source_start || source_level) && request.source_path.empty())
+    throw UsageError("--source-start and --source-level need --source FILE");
+  if (snr && request.background_path.empty())
+    throw UsageError("--snr needs --background FILE");
   CheckTogether(o);
   return request;
 }

@@ -11,6 +11,10 @@ namespace sonavel::flyby {
 struct FlybyRequest {
   FlybyOptions options;
   std::string output;
+  // Recordings to read into options.source and options.background_sound
+  // before the simulation; empty: none.
+  std::string source_path;
+  std::string background_path;
   bool help = false;     // then nothing else is set
   bool version = false;  // then nothing else is set
 };

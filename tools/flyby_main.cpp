@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <exception>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -11,6 +12,7 @@
 #include "sonavel_version.h"
 #include "tools/flyby_args.h"
 #include "tools/flyby_simulator.h"
+#include "tools/flyby_sound_file.h"
 
 namespace {
 
@@ -26,9 +28,16 @@ int Run(const std::vector<std::string>& args) {
   }
   // Opened first, so that a folder that cannot be written is found before
   // the simulation.
+  sonavel::flyby::FlybyOptions options = request.options;
+  if (!request.source_path.empty())
+    options.source = std::make_shared<const sonavel::flyby::Sound>(
+        sonavel::flyby::LoadSound(request.source_path));
+  if (!request.background_path.empty())
+    options.background_sound = std::make_shared<const sonavel::flyby::Sound>(
+        sonavel::flyby::LoadSound(request.background_path));
   sonavel::cli::OutputFile file(request.output);
   if (file.Open()) {
-    const std::vector<uint8_t> wav = sonavel::flyby::FlybyWav(request.options);
+    const std::vector<uint8_t> wav = sonavel::flyby::FlybyWav(options);
     if (file.Write(wav) && file.Commit()) return 0;
   }
   std::fprintf(stderr, "sonavel-flyby: %s: cannot be written: %s\n", request.output.c_str(),

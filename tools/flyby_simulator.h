@@ -1,10 +1,12 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "tools/flyby_geometry.h"
+#include "tools/flyby_sound.h"
 
 namespace sonavel::flyby {
 
@@ -13,6 +15,14 @@ namespace sonavel::flyby {
 struct Tone {
   double hz = 0;
   double level = 0;
+};
+
+// A throttle blip: the pitch rises by `depth` (a fraction) for `width_s`
+// seconds of source time around `time_s`, as a raised cosine. Width 0: none.
+struct Blip {
+  double time_s = 0;
+  double depth = 0;
+  double width_s = 0;
 };
 
 // A model aircraft passing a microphone on a straight line at constant speed.
@@ -56,6 +66,42 @@ struct FlybyOptions {
   // The same aircraft passing again with its closest approach then; below 0:
   // once only. Its sound adds to the first pass's.
   double second_pass_time_s = -1;
+
+  // A recorded sound emitted in place of the propeller's tones and engine
+  // noise (a second source still adds its tones): read from `source_start_s`
+  // of it at the source's own clock, so that the Doppler shift and any pitch
+  // change come from the time warp alone, looped when it runs out. Its root
+  // mean square at the closest distance is `source_level` of full scale; 0:
+  // that of the blade tone's fundamental. Air absorption leaves it alone.
+  std::shared_ptr<const Sound> source;
+  double source_start_s = 0;
+  double source_level = 0;
+  // A recorded background, looped, scaled so that the passing sound's power
+  // over the whole recording is `snr_db` above its own.
+  std::shared_ptr<const Sound> background_sound;
+  double snr_db = 10;
+
+  // Cases the measurement's model leaves out (see Pitch and Motion for the
+  // exact laws): the engine speeding up exponentially at this rate per second
+  // about the closest approach; a throttle blip; the pitch wandering by this
+  // rms fraction with this correlation time.
+  double speedup_per_s = 0;
+  Blip blip;
+  double wander_fraction = 0;
+  double wander_seconds = 1;
+  // The aircraft's speed changing linearly: v (1 - accel) half a recording
+  // before the closest approach, v (1 + accel) half a recording after.
+  double accel = 0;
+  // The path an arc of this radius (below 0: bending round the microphone);
+  // 0: straight.
+  double curve_radius_m = 0;
+  // Wind along the flight's direction in m/s (below 0: against it).
+  double wind_ms = 0;
+  // Several rotors: this many harmonic series (or copies of the recorded
+  // sound) whose fundamentals spread evenly over `rotor_spread` of the blade
+  // tone, centred on it, so that they beat. 1: a single propeller.
+  int rotors = 1;
+  double rotor_spread = 0.03;
 };
 
 // The recording as samples between -1 and 1, channel by channel.
@@ -70,11 +116,17 @@ std::vector<uint8_t> FlybyWav(const FlybyOptions& options);
 double BladeToneAmplitude(const FlybyOptions& options);
 
 // Whether the engine keeps a positive speed under its drift over every
-// source time the recording hears.
+// source time the recording hears (the other pitch changes are checked by
+// Simulate).
 bool EngineKeepsTurning(const FlybyOptions& options);
 
 // The blade-pass frequency of the options, in Hz.
 inline double BladePassHz(const FlybyOptions& o) { return o.rpm / 60.0 * o.blades; }
+// The heard frequency at time t of a tone of `frequency` sent from the
+// aircraft (its pitch changes included) on the direct path of the first
+// pass, as the simulator reckons it: for tests of the harder cases.
+double SimulatedHeardHz(const FlybyOptions& options, double frequency, double t);
+
 inline double PassTime(const FlybyOptions& o) {
   return o.pass_time_s >= 0 ? o.pass_time_s : o.seconds / 2;
 }

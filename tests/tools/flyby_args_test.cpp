@@ -55,6 +55,18 @@ TEST(FlybyArgsTest, EachHarderCaseReachesItsField) {
       {"--second-pass 0 --pass 8", [](const FlybyOptions& o) {
          return o.second_pass_time_s == 0 && o.pass_time_s == 8;
        }},
+      {"--speedup -0.05", [](const FlybyOptions& o) { return o.speedup_per_s == -0.05; }},
+      {"--blip 3.5:0.1:0.4",
+       [](const FlybyOptions& o) {
+         return o.blip.time_s == 3.5 && o.blip.depth == 0.1 && o.blip.width_s == 0.4;
+       }},
+      {"--wander 2:0.5",
+       [](const FlybyOptions& o) { return o.wander_fraction == 0.02 && o.wander_seconds == 0.5; }},
+      {"--accel -0.3", [](const FlybyOptions& o) { return o.accel == -0.3; }},
+      {"--curve -80", [](const FlybyOptions& o) { return o.curve_radius_m == -80; }},
+      {"--wind -12", [](const FlybyOptions& o) { return o.wind_ms == -12; }},
+      {"--rotors 4:0.05",
+       [](const FlybyOptions& o) { return o.rotors == 4 && o.rotor_spread == 0.05; }},
   };
   for (const Case& c : cases) {
     const FlybyRequest request = ParseFlybyArgs(Words(c.args + " -o pass.wav"));
@@ -73,6 +85,14 @@ TEST(FlybyArgsTest, LeavesTheHarderCasesOffUnlessAsked) {
   EXPECT_TRUE(o.background_tones.empty());
   EXPECT_EQ(o.second_source_hz, 0);
   EXPECT_LT(o.second_pass_time_s, 0);
+  EXPECT_FALSE(o.source || o.background_sound);
+  EXPECT_EQ(o.speedup_per_s, 0);
+  EXPECT_EQ(o.blip.width_s, 0);
+  EXPECT_EQ(o.wander_fraction, 0);
+  EXPECT_EQ(o.accel, 0);
+  EXPECT_EQ(o.curve_radius_m, 0);
+  EXPECT_EQ(o.wind_ms, 0);
+  EXPECT_EQ(o.rotors, 1);
   EXPECT_TRUE(FlybyWav(o) == FlybyWav(plain));
 }
 
@@ -108,6 +128,22 @@ TEST(FlybyArgsTest, RefusesWrongValuesNamingTheOption) {
       {"--second-source 0:0.5", "--second-source"},
       {"--second-pass 9", "--second-pass"},  // after the end of the default 8 s
       {"--second-pass -1", "--second-pass"},
+      {"--speedup 0.6", "--speedup"},
+      {"--blip 4:0.1", "--blip"},
+      {"--blip 4:-1:0.5", "--blip"},
+      {"--blip 4:0.1:0", "--blip"},
+      {"--wander 2", "--wander"},
+      {"--wander 25:1", "--wander"},
+      {"--wander 2:0", "--wander"},
+      {"--accel 1", "--accel"},
+      {"--speed 1000 --accel 0.3", "--accel"},  // 364 m/s: faster than sound
+      {"--speed 1100 --wind -30", "--wind"},
+      {"--curve -20", "--curve"},  // round the microphone, through it
+      {"--rotors 4", "--rotors"},
+      {"--rotors 2.5:0.1", "--rotors"},
+      {"--rotors 9:0.1", "--rotors"},
+      {"--source-start 2", "--source-start"},  // without --source
+      {"--snr 10", "--snr"},                  // without --background
   };
   for (const Case& c : cases) {
     try {
