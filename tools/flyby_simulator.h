@@ -109,6 +109,8 @@ std::vector<std::vector<double>> Simulate(const FlybyOptions& options);
 
 // The recording as the bytes of a WAV file (PCM, 8 or 16 bits).
 std::vector<uint8_t> FlybyWav(const FlybyOptions& options);
+// Samples between -1 and 1, channel by channel, as the same.
+std::vector<uint8_t> WavBytes(const std::vector<std::vector<double>>& channels, int rate, int bits);
 
 // The amplitude, in full scale, of the blade tone's fundamental heard on the
 // direct path at the closest distance: a background of this over a ratio

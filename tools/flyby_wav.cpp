@@ -8,7 +8,14 @@ namespace sonavel::flyby {
 
 std::vector<uint8_t> FlybyWav(const FlybyOptions& o) {
   if (o.bits != 8 && o.bits != 16) throw std::invalid_argument("flyby: bits must be 8 or 16");
-  const auto channels = Simulate(o);
+  return WavBytes(Simulate(o), o.rate, o.bits);
+}
+
+std::vector<uint8_t> WavBytes(const std::vector<std::vector<double>>& channels, int rate, int bits) {
+  if (bits != 8 && bits != 16) throw std::invalid_argument("flyby: bits must be 8 or 16");
+  struct {
+    int rate, bits, channels;
+  } o{rate, bits, static_cast<int>(channels.size())};
   const size_t frames = channels.front().size();
   const int bytes = o.bits / 8;
   const uint32_t data_size = static_cast<uint32_t>(frames * o.channels * bytes);
