@@ -10,8 +10,8 @@
 //      rotors, passes near an end, short recordings;
 //   4. the simulator's own harder cases.
 // The measurement's constants may be tuned on `--seeds tune` only; quote
-// `--seeds report` (the default). Corpus clips are split by the parity of
-// their clip id, so no clip serves both. The corpus is read from
+// `--seeds report` (the default). Corpus clips are split in two halves by
+// clip id, class by class, so no clip serves both. The corpus is read from
 // ../shared/corpus beside the project (never copied into it).
 //
 //   build/release/bench/measure_accuracy [--table N] [--count N]
@@ -185,7 +185,8 @@ const char* ClassName(int category) {
 struct Clip {
   fs::path path;
   int category = -1;
-  long id = 0;  // the clip id: its parity puts the clip in the tune or the report half
+  long id = 0;  // the clip id
+  bool tune_half = false;
   std::shared_ptr<const Sound> sound;
 };
 
@@ -200,7 +201,7 @@ std::vector<Clip> CorpusClips(const fs::path& dir) {
         second == std::string::npos || last <= second)
       continue;
     clips.push_back({entry.path(), std::atoi(name.c_str() + last + 1),
-                     std::atol(name.substr(first + 1, second - first - 1).c_str()), nullptr});
+                     std::atol(name.substr(first + 1, second - first - 1).c_str()), false, nullptr});
   }
   std::sort(clips.begin(), clips.end(),
             [](const Clip& a, const Clip& b) { return a.path < b.path; });
@@ -579,7 +580,7 @@ int main(int argc, char** argv) {
   if (only < 0 || only > 4 || count < 0) return Usage();
   auto wanted = [only](int table) { return only == 0 || only == table; };
 
-  // The corpus: every clip loaded once, split into halves by clip id.
+  // The corpus: every clip loaded once.
   const fs::path folder = fs::path(corpus_dir) / "esc50-fold1";
   std::vector<Clip> clips;
   const bool have_corpus = fs::is_directory(folder);
@@ -592,8 +593,16 @@ int main(int argc, char** argv) {
   if (have_corpus && (wanted(1) || wanted(2) || wanted(3))) {
     clips = CorpusClips(folder);
     for (Clip& clip : clips) clip.sound = std::make_shared<const Sound>(flyby::LoadSound(clip.path));
-    for (const Clip& clip : clips)
-      if ((clip.id % 2 == 0) == tune) corpus.half[clip.category].push_back(&clip);
+    // Within each class, its clip ids in order fall in turn into the tune and
+    // the report half (the takes of one id together), so that every class has
+    // clips in both and no clip is in both.
+    std::map<int, std::set<long>> ids;
+    for (const Clip& clip : clips) ids[clip.category].insert(clip.id);
+    for (Clip& clip : clips) {
+      const auto& own = ids[clip.category];
+      clip.tune_half = std::distance(own.begin(), own.find(clip.id)) % 2 == 0;
+      if (clip.tune_half == tune) corpus.half[clip.category].push_back(&clip);
+    }
   }
 
   std::vector<Trial> trials;
@@ -601,7 +610,7 @@ int main(int argc, char** argv) {
   if (wanted(1) && have_corpus) {
     spans[1].first = trials.size();
     for (const Clip& clip : clips) {
-      if ((clip.id % 2 == 0) != tune ||
+      if (clip.tune_half != tune ||
           std::find(std::begin(kVehicleClasses), std::end(kVehicleClasses), clip.category) !=
               std::end(kVehicleClasses))
         continue;

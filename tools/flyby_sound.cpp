@@ -8,8 +8,8 @@
 namespace sonavel::flyby {
 
 std::vector<double> LowPass(const std::vector<double>& x, int rate, double cutoff_hz) {
-  // Four periods of the cutoff on each side: about 75 dB down a sixth of an
-  // octave above it, enough against fold-back under a recording's own noise.
+  // Four periods of the cutoff on each side: a short filter whose transition
+  // spans about a third of the cutoff, flat well below it.
   const double fc = cutoff_hz / rate;
   const int half = std::clamp(static_cast<int>(std::ceil(4 / fc)), 8, 2048);
   std::vector<double> taps(2 * half + 1);

@@ -137,7 +137,7 @@ TEST(FlybyArgsTest, RefusesWrongValuesNamingTheOption) {
       {"--wander 2:0", "--wander"},
       {"--accel 1", "--accel"},
       {"--speed 1000 --accel 0.3", "--accel"},  // 364 m/s: faster than sound
-      {"--speed 1100 --wind -30", "--wind"},
+      {"--speed 1150 --wind -40", "--wind"},  // 319 m/s against sound at 300 m/s
       {"--curve -20", "--curve"},  // round the microphone, through it
       {"--rotors 4", "--rotors"},
       {"--rotors 2.5:0.1", "--rotors"},

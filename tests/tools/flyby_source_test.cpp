@@ -65,15 +65,15 @@ TEST(FlybySourceTest, ASoundReaderReadsASineBetweenItsSamplesAndAcrossItsLoop) {
 }
 
 TEST(FlybySourceTest, ALowPassKeepsThePassBandAndTakesTheStopBand) {
+  // A 2 kHz low-pass at 8 kHz: flat well inside, a short transition.
   struct Case {
-    double hz;
-    double gain;
+    double hz, gain, tolerance;
   };
-  const Case cases[] = {{300, 1}, {1500, 1}, {2600, 0}, {3500, 0}};
+  const Case cases[] = {{300, 1, 0.003}, {1500, 1, 0.01}, {2600, 0, 0.003}, {3500, 0, 0.001}};
   for (const Case& c : cases) {
     const Sound sine = *Sine(c.hz, 8000, 1);
     const auto y = LowPass(sine.samples, 8000, 2000);
-    EXPECT_NEAR(ToneAmplitude(y, 8000, 0.5, 0.5, c.hz) / 0.3, c.gain, 0.003) << c.hz << " Hz";
+    EXPECT_NEAR(ToneAmplitude(y, 8000, 0.5, 0.5, c.hz) / 0.3, c.gain, c.tolerance) << c.hz << " Hz";
   }
 }
 
