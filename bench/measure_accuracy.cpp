@@ -395,11 +395,11 @@ std::vector<Trial> RealSourceTrials(int count, const Corpus& corpus, uint32_t se
     o.seed = seed + static_cast<uint32_t>(i);
     t.codec = static_cast<Codec>((i / std::size(kSourceClasses)) % 3);
     t.low_pass = Uniform(random, 0, 1) < 0.25;
-    t.groups = {ClassName(source_class), CodecName(t.codec)};
+    t.groups = {ClassName(source_class), CodecName(t.codec),
+                o.snr_db >= 10  ? "SNR 10 to 20 dB"
+                : o.snr_db >= 3 ? "SNR 3 to 10 dB"
+                                : "SNR -3 to 3 dB"};
     if (t.low_pass) t.groups.push_back("4 kHz low-pass");
-    t.groups.push_back(o.snr_db >= 10  ? "SNR 10 to 20 dB"
-                       : o.snr_db >= 3 ? "SNR 3 to 10 dB"
-                                       : "SNR -3 to 3 dB");
     t.groups.push_back("all");
     trials.push_back(std::move(t));
   }
@@ -497,10 +497,16 @@ void PrintTable(const char* title, const std::vector<Trial>& trials,
   std::printf("\n%s\n\n", title);
   std::printf("| passes | n | refused | median abs error | 95th pct abs error | interval covers truth "
               "| confident wrong |\n|---|---|---|---|---|---|---|\n");
+  // Rows by the place of the group in the trials' lists (kind, then codec,
+  // then ...), each place in the order its groups first appear.
   std::vector<std::string> order;
-  for (size_t i = first; i < last; ++i)
-    for (const std::string& g : trials[i].groups)
-      if (std::find(order.begin(), order.end(), g) == order.end() && g != "all") order.push_back(g);
+  for (size_t slot = 0; slot < 6; ++slot)
+    for (size_t i = first; i < last; ++i)
+      if (slot < trials[i].groups.size()) {
+        const std::string& g = trials[i].groups[slot];
+        if (std::find(order.begin(), order.end(), g) == order.end() && g != "all")
+          order.push_back(g);
+      }
   order.push_back("all");
   for (const std::string& group : order) {
     std::vector<double> errors;
@@ -534,10 +540,14 @@ void PrintTable(const char* title, const std::vector<Trial>& trials,
       continue;
     }
     const double measured = static_cast<double>(errors.size());
-    std::printf("| %s | %d | %d | %.2f %% | %.2f %% | %.1f %% | %.1f %% |%s\n", group.c_str(), n,
-                refused, 100 * Percentile(errors, 0.5), 100 * Percentile(errors, 0.95),
-                measured > 0 ? 100.0 * covered / measured : 0.0,
-                measured > 0 ? 100.0 * wrong / measured : 0.0,
+    auto percent = [measured](double share, int digits) {
+      return measured > 0 ? Number(100 * share, digits) + " %" : std::string("-");
+    };
+    std::printf("| %s | %d | %d | %s | %s | %s | %s |%s\n", group.c_str(), n, refused,
+                percent(Percentile(errors, 0.5), 2).c_str(),
+                percent(Percentile(errors, 0.95), 2).c_str(),
+                percent(covered / std::max(measured, 1.0), 1).c_str(),
+                percent(wrong / std::max(measured, 1.0), 1).c_str(),
                 failed ? (" (" + std::to_string(failed) + " not simulated)").c_str() : "");
   }
 }
