@@ -20,18 +20,22 @@ constexpr double kBlockSeconds = 0.25;
 constexpr double kLongestBlock = 2.0;
 constexpr double kMaxSpeedShare = 0.95;  // of the speed of sound
 constexpr double kFrequencyBias = 6e-5;  // relative, one standard deviation
+constexpr int kMostRounds = 8;          // of reweighting
+constexpr double kSettled = 1e-7;       // a round that moves no parameter further ends it
+constexpr double kRankThreshold = 1e-13;  // relative pivot below which a direction is lost
 
 // The parameters as the solver sees them: the speed through a logistic so it
 // stays between 0 and 0.95 c, the distance through its logarithm.
 struct Packed {
-  static Eigen::VectorXd Pack(const DopplerParameters& p, double c, bool drift) {
-    Eigen::VectorXd x(drift ? 5 : 4);
+  static Eigen::VectorXd Pack(const DopplerParameters& p, double c, int terms) {
+    Eigen::VectorXd x(4 + terms);
     const double share = std::clamp(p.v / (kMaxSpeedShare * c), 1e-6, 1 - 1e-6);
     x(0) = std::log(share / (1 - share));
     x(1) = std::log(std::max(p.d, 1e-3));
     x(2) = p.t0;
     x(3) = p.f0;
-    if (drift) x(4) = p.drift;
+    if (terms > 0) x(4) = p.drift;
+    if (terms > 1) x(5) = p.drift2;
     return x;
   }
   static DopplerParameters Unpack(const Eigen::VectorXd& x, double c) {
@@ -41,12 +45,13 @@ struct Packed {
     p.t0 = x(2);
     p.f0 = x(3);
     p.drift = x.size() > 4 ? x(4) : 0.0;
+    p.drift2 = x.size() > 5 ? x(5) : 0.0;
     return p;
   }
 };
 
 double Model(const DopplerParameters& p, const TrackedPoint& point, double c) {
-  return point.harmonic * DopplerHeardHz(p.f0, point.time_s, p.v, p.d, p.t0, c, p.drift);
+  return CurveHz(p, point.harmonic, point.time_s, c);
 }
 
 // Weighted residuals of the used points for Eigen's Levenberg-Marquardt.
@@ -127,12 +132,25 @@ double BlockSeconds(const std::vector<TrackedPoint>& points, const Eigen::Vector
   return kLongestBlock;
 }
 
+bool Converged(Eigen::LevenbergMarquardtSpace::Status status) {
+  using namespace Eigen::LevenbergMarquardtSpace;
+  return status == RelativeReductionTooSmall || status == RelativeErrorTooSmall ||
+         status == RelativeErrorAndReductionTooSmall || status == CosinusTooSmall ||
+         status == FtolTooSmall || status == XtolTooSmall || status == GtolTooSmall;
+}
+
 }  // namespace
 
+double CurveHz(const DopplerParameters& p, int harmonic, double t, double c) {
+  const double u = EmissionOffset(t - p.t0, p.v, p.d, c);
+  return harmonic * p.f0 * p.Pitch(u) * DopplerFactor(u, p.v, p.d, c);
+}
+
 DopplerFitResult FitDoppler(std::vector<TrackedPoint>& points, double c,
-                            const DopplerParameters& start, bool with_drift) {
+                            const DopplerParameters& start, int pitch_terms) {
   DopplerFitResult result;
-  Eigen::VectorXd x = Packed::Pack(start, c, with_drift);
+  pitch_terms = std::clamp(pitch_terms, 0, 2);
+  Eigen::VectorXd x = Packed::Pack(start, c, pitch_terms);
   const int n_params = static_cast<int>(x.size());
   const size_t n = points.size();
   std::map<int, double> scatter;  // Hz, per harmonic
@@ -141,14 +159,20 @@ DopplerFitResult FitDoppler(std::vector<TrackedPoint>& points, double c,
   auto rescale = [&] {
     for (size_t i = 0; i < n; ++i) scale[i] = std::sqrt(weight[i]) / scatter[points[i].harmonic];
   };
-  for (int round = 0; round < 4; ++round) {
+  bool solved = false;
+  // Reweighting until the weights no longer move the curve.
+  for (int round = 0; round < kMostRounds; ++round) {
     rescale();
     Residuals residuals{points, scale, c, n_params};
     Eigen::LevenbergMarquardt<Residuals> solver(residuals);
     solver.parameters.maxfev = 400;
     solver.parameters.xtol = 1e-12;
     solver.parameters.ftol = 1e-12;
-    solver.minimize(x);
+    const Eigen::VectorXd before = x;
+    solved = Converged(solver.minimize(x)) && x.allFinite();
+    if (!solved) break;
+    const bool settled = ((x - before).cwiseAbs().array() <=
+                          kSettled * (1.0 + before.cwiseAbs().array())).all();
     // Each harmonic's scatter from its own residuals, then the weights.
     const DopplerParameters p = Packed::Unpack(x, c);
     std::map<int, std::vector<double>> by_harmonic;
@@ -164,10 +188,12 @@ DopplerFitResult FitDoppler(std::vector<TrackedPoint>& points, double c,
       weight[i] = z > kOutlier ? 0.0 : z > kHuber ? kHuber / z : 1.0;
       points[i].used = weight[i] > 0;
     }
+    if (settled && round > 0) break;
   }
   rescale();
   result.p = Packed::Unpack(x, c);
-  result.with_drift = with_drift;
+  result.pitch_terms = pitch_terms;
+  result.with_drift = pitch_terms > 0;
 
   // The Jacobian of the weighted residuals and the sums the intervals need.
   Residuals residuals{points, scale, c, n_params};
@@ -197,7 +223,14 @@ DopplerFitResult FitDoppler(std::vector<TrackedPoint>& points, double c,
   // engine's wander, all harmonics at once): the scatter of the blocks' sums
   // gives the covariance (a sandwich over blocks), never below the
   // covariance of independent points.
-  const Eigen::MatrixXd bread = (jacobian.transpose() * jacobian).inverse();
+  // An ill-posed fit (a parameter the points cannot tell apart from the
+  // others) shows as a rank the decomposition finds short.
+  const Eigen::MatrixXd normal = jacobian.transpose() * jacobian;
+  Eigen::ColPivHouseholderQR<Eigen::MatrixXd> qr(normal);
+  qr.setThreshold(kRankThreshold);
+  result.converged = solved && qr.rank() == n_params && result.used > n_params;
+  if (!result.converged) return result;
+  const Eigen::MatrixXd bread = qr.inverse();
   const double block_seconds = BlockSeconds(points, r);
   std::map<long, Eigen::VectorXd> blocks;
   for (size_t i = 0; i < n; ++i) {
@@ -221,7 +254,7 @@ DopplerFitResult FitDoppler(std::vector<TrackedPoint>& points, double c,
   const double share = result.p.v / (kMaxSpeedShare * c);
   const double speed_bias = kFrequencyBias * c / 2;
   const double systematic[] = {std::pow(speed_bias / (kMaxSpeedShare * c * share * (1 - share)), 2),
-                               0.0, 0.0, std::pow(kFrequencyBias * result.p.f0, 2), 0.0};
+                               0.0, 0.0, std::pow(kFrequencyBias * result.p.f0, 2), 0.0, 0.0};
   auto interval = [&](int j) {
     const double sigma =
         std::sqrt(std::max(covariance(j, j), independent(j, j)) + systematic[j]);

@@ -2,48 +2,51 @@
 
 #include <algorithm>
 #include <cmath>
-#include <memory>
+#include <cstdarg>
+#include <cstdio>
 #include <map>
+#include <memory>
 #include <numeric>
 #include <optional>
 
 #include "measure/doppler_fit.h"
+#include "measure/doppler_model.h"
+#include "measure/measure_tuning.h"
 #include "measure/measuring_transform.h"
+#include "measure/pass_checks.h"
 #include "measure/pass_search.h"
 #include "measure/tone_tracker.h"
 
+// The measurement runs in named stages: search -> candidates -> tracks ->
+// fit -> checks -> result. Each stage says what it found or why it stops, so
+// that a refusal always has a reason, and `explain` writes them down.
 namespace sonavel {
 namespace {
 
-constexpr double kMinScore = 12.0;      // dB over harmonics: the search's evidence of a pass
-constexpr double kLineDb = 6.0;         // a line stands this far above the local median
-constexpr int kMaxHarmonics = 16;
-// How far from the search's frequency a harmonic is looked for: within the
-// search's bin error, yet under half the spacing of the 16th harmonic.
-constexpr double kSeedWidth = 0.03;
-constexpr int kMostPasses = 4;
+constexpr const MeasureTuning& T = kTuning;
 constexpr size_t kKeptFrameBytes = size_t{96} << 20;  // frames kept from the search for tracking
-constexpr double kTrackMargin = 12.0;   // seconds tracked beyond the search's windows
-constexpr int kMinPoints = 30;
-// The fit must explain the tones far better than steady ones.
-constexpr double kMinImprovement = 20.0;
-constexpr double kMaxRelativeInterval = 0.5;  // refused beyond a 95 % interval of +-25 %
-constexpr double kPlateauShare = 0.15;  // of the step still to come where the recording starts
-constexpr double kLargeScatter = 0.004;  // relative: warned of
-constexpr double kWildScatter = 0.008;   // relative: no curve of a pass
-constexpr double kMinDistance = 1.0;     // m: closer, the fit has run off
-constexpr int kMinPointsASide = 20;      // used points before and after the closest approach
-constexpr double kSearchAgreement = 0.04;  // the fitted curve where the search saw the tone
-// Beyond these no model aircraft is heard passing: a fit out there has
-// followed something else.
-constexpr double kMaxDistance = 250.0;   // m
-constexpr double kMaxSpeedShare = 0.6;   // of the speed of sound
-constexpr double kStrongDrift = 0.03;
-constexpr double kDriftGain = 0.85;  // scatter left with the drift fitted, at most    // of the engine speed over the tracked time
+// The speeds the search looks for, as the log ratio of approach to recede
+// tone: about 25 to 490 km/h. A fit outside them has followed something else.
+constexpr double kSearchedLogStep[2] = {0.04, 0.85};
 
-constexpr size_t kFitPoints = 2500;
-constexpr double kHarmonicShare = 0.3;    // of the best harmonic's points, at least
-constexpr double kHarmonicScatter = 5.0;  // times the finest harmonic's scatter, at most
+// The stages' words, when asked for.
+class StageLog {
+ public:
+  explicit StageLog(std::vector<std::string>* out) : out_(out) {}
+  bool On() const { return out_ != nullptr; }
+  void operator()(const char* format, ...) __attribute__((format(printf, 2, 3))) {
+    if (out_ == nullptr) return;
+    char line[512];
+    va_list args;
+    va_start(args, format);
+    std::vsnprintf(line, sizeof line, format, args);
+    va_end(args);
+    out_->push_back(line);
+  }
+
+ private:
+  std::vector<std::string>* out_;
+};
 
 // Every n-th point, so that at most about `most` remain.
 std::vector<TrackedPoint> Thinned(const std::vector<TrackedPoint>& points, size_t most) {
@@ -59,9 +62,7 @@ bool DropNoiseHarmonics(std::vector<TrackedPoint>& points, const DopplerFitResul
   std::map<int, std::vector<double>> relative;
   for (const TrackedPoint& p : points) {
     if (!p.used) continue;
-    const double model = p.harmonic * DopplerHeardHz(fit.p.f0, p.time_s, fit.p.v, fit.p.d,
-                                                     fit.p.t0, c, fit.p.drift);
-    relative[p.harmonic].push_back(std::fabs(p.frequency_hz / model - 1));
+    relative[p.harmonic].push_back(std::fabs(p.frequency_hz / CurveHz(fit.p, p.harmonic, p.time_s, c) - 1));
   }
   size_t most = 0;
   double finest = 1e300;
@@ -74,7 +75,7 @@ bool DropNoiseHarmonics(std::vector<TrackedPoint>& points, const DopplerFitResul
   }
   std::vector<int> noise;
   for (const auto& [k, errors] : relative)
-    if (errors.size() < kHarmonicShare * most || scatter[k] > kHarmonicScatter * finest)
+    if (errors.size() < T.harmonic_share * most || scatter[k] > T.harmonic_scatter * finest)
       noise.push_back(k);
   if (noise.empty() || noise.size() == relative.size()) return false;
   std::erase_if(points, [&](const TrackedPoint& p) {
@@ -93,7 +94,7 @@ class Progress {
 };
 
 // The share of the pass's change in frequency still ahead of (approach) or
-// behind (recede) time t, by the fitted curve.
+// behind (recede) time t, by the fitted curve of a steady source.
 double RemainingShare(const DopplerParameters& p, double c, double t, bool approach) {
   const double high = 1.0 / (1.0 - p.v / c), low = 1.0 / (1.0 + p.v / c);
   const double now = DopplerHeardHz(1.0, t, p.v, p.d, p.t0, c);
@@ -104,65 +105,78 @@ struct PassWork {
   MeasuringTransform& transform;
   double c;
   const FrameSpan* whole;  // every frame, when the recording is short enough to keep them
+  double fmin, fmax;
+  double temperature_c;
+  bool temperature_assumed;
+  StageLog& log;
 };
 
-// Tracks and fits one candidate; false when it is no pass after all.
-bool MeasurePass(PassWork& work, const PassCandidate& candidate, double fmin, double fmax,
-                 FlyByPass& pass) {
-  MeasuringTransform& transform = work.transform;
+// The stage "tracks": the harmonics of a candidate followed through its pass.
+struct Tracks {
+  std::vector<int> harmonics;  // as the search numbered them
+  int common = 1;              // their common divisor: the series' own numbering
+  std::vector<TrackedPoint> points;
+};
+
+Refusal TrackTones(const FrameSpan& span, const PassWork& work, const PassCandidate& candidate,
+                   Tracks& tracks) {
+  const MeasuringTransform& transform = span.Transform();
   const double hop = transform.Hop();
   const double plateau = std::max(1.0, candidate.guard_s);
-  const double from = candidate.closest_s - candidate.guard_s - plateau - kTrackMargin;
-  const double to = candidate.closest_s + candidate.guard_s + plateau + kTrackMargin;
-  const int64_t first = std::clamp<int64_t>(static_cast<int64_t>(from / hop), 0,
-                                            transform.FrameCount() - 1);
-  const int64_t last = std::clamp<int64_t>(static_cast<int64_t>(to / hop), 0,
-                                           transform.FrameCount() - 1);
-  std::optional<FrameSpan> own;
-  if (work.whole == nullptr) {
-    own.emplace(transform, first, last - first + 1);
-    own->ComputeMissing();
-  }
-  const FrameSpan& span = work.whole != nullptr ? *work.whole : *own;
-
+  const int64_t first = span.First(), last = span.First() + span.Count() - 1;
   auto frame_at = [&](double t) {
     return std::clamp<int64_t>(std::llround((t - transform.FrameTime(0)) / hop), first, last);
   };
+  // Seeds in the middle of either side's window, or nearer the change when
+  // the recording ends sooner.
   const int64_t approach_seed = frame_at(candidate.closest_s - candidate.guard_s - plateau / 2);
   const int64_t recede_seed = frame_at(candidate.closest_s + candidate.guard_s + plateau / 2);
 
   // The harmonics that stand out on both sides of the pass, with where each
   // was seen: the search's frequencies are only as fine as its log bins.
-  std::vector<int> harmonics;
+  // A seed frame may miss a line that wanders or fades: a few frames around
+  // it are tried.
   std::vector<std::pair<double, double>> seeds;
-  for (int k = 1; k <= kMaxHarmonics; ++k) {
-    if (k * candidate.approach_hz * 1.02 > fmax || k * candidate.recede_hz * 0.98 < fmin) break;
+  std::vector<std::pair<int64_t, int64_t>> seed_frames;
+  const int64_t around = std::max<int64_t>(1, std::llround(0.05 / hop));
+  auto seek = [&](int64_t frame, double hz, Peak& peak, int64_t& at) {
+    for (int64_t offset = 0; offset <= around; ++offset)
+      for (int64_t sign : {1, -1}) {
+        at = std::clamp(frame + sign * offset, first, last);
+        if (FindPeak(span, at, hz, T.seed_width * hz, T.line_db, peak)) return true;
+      }
+    return false;
+  };
+  for (int k = 1; k <= T.max_harmonics; ++k) {
+    if (k * candidate.approach_hz * 1.02 > work.fmax || k * candidate.recede_hz * 0.98 < work.fmin)
+      break;
     Peak a, r;
-    if (FindPeak(span, approach_seed, k * candidate.approach_hz, kSeedWidth * k * candidate.approach_hz,
-                 kLineDb, a) &&
-        FindPeak(span, recede_seed, k * candidate.recede_hz, kSeedWidth * k * candidate.recede_hz,
-                 kLineDb, r)) {
-      harmonics.push_back(k);
+    int64_t at_a = 0, at_r = 0;
+    if (seek(approach_seed, k * candidate.approach_hz, a, at_a) &&
+        seek(recede_seed, k * candidate.recede_hz, r, at_r)) {
+      tracks.harmonics.push_back(k);
       seeds.emplace_back(a.hz, r.hz);
+      seed_frames.emplace_back(at_a, at_r);
     }
   }
-  if (harmonics.empty()) return false;
+  if (tracks.harmonics.empty()) return Refusal::LostTones;
   // A series found on a sub-multiple of its fundamental is renumbered.
-  const int common = std::accumulate(harmonics.begin(), harmonics.end(), 0,
-                                     [](int a, int b) { return std::gcd(a, b); });
+  tracks.common = std::accumulate(tracks.harmonics.begin(), tracks.harmonics.end(), 0,
+                                  [](int a, int b) { return std::gcd(a, b); });
 
-  // First by following each line from both plateaus, near the pass only (other
-  // sounds may cross the line further away), then along the fitted curve.
-  std::vector<TrackedPoint> points;
+  // By following each line from both sides, near the pass only (other sounds
+  // may cross the line further away).
   const int64_t follow_from = frame_at(candidate.closest_s - candidate.guard_s - plateau - 1.0);
   const int64_t follow_to = frame_at(candidate.closest_s + candidate.guard_s + plateau + 1.0) + 1;
-  for (size_t h = 0; h < harmonics.size(); ++h) {
-    const int k = harmonics[h];
+  for (size_t h = 0; h < tracks.harmonics.size(); ++h) {
+    const int k = tracks.harmonics[h];
     std::vector<TrackedPoint> line;
     for (int direction : {-1, 1}) {
       const int64_t stop = direction < 0 ? follow_from - 1 : follow_to;
-      FollowLine(span, k / common, approach_seed, seeds[h].first, direction, stop, kLineDb, line);
-      FollowLine(span, k / common, recede_seed, seeds[h].second, direction, stop, kLineDb, line);
+      FollowLine(span, k / tracks.common, seed_frames[h].first, seeds[h].first, direction, stop,
+                 T.line_db, line);
+      FollowLine(span, k / tracks.common, seed_frames[h].second, seeds[h].second, direction, stop,
+                 T.line_db, line);
     }
     // One point a frame: where the followers disagree, neither.
     std::sort(line.begin(), line.end(), [](const TrackedPoint& a, const TrackedPoint& b) {
@@ -175,114 +189,348 @@ bool MeasurePass(PassWork& work, const PassCandidate& candidate, double fmin, do
         agree &= std::fabs(line[j].frequency_hz - line[i].frequency_hz) < 2 * transform.BinHz();
         ++j;
       }
-      if (agree) points.push_back(line[i]);
+      if (agree) tracks.points.push_back(line[i]);
       i = j;
     }
   }
-  if (static_cast<int>(points.size()) < kMinPoints) return false;
+  work.log("  tracks: harmonics %zu (numbered from %d), %zu points", tracks.harmonics.size(),
+           tracks.common, tracks.points.size());
+  if (static_cast<int>(tracks.points.size()) < T.min_points) return Refusal::LostTones;
+  return Refusal::None;
+}
 
+// The stage "fit": the curve of the pass, with as many terms of the engine's
+// pitch as the tones ask for, and every other model that fits about as well.
+struct CurveFit {
+  DopplerFitResult best;
+  std::vector<DopplerFitResult> comparable;  // the best among them
+};
+
+// How far the pitch model moves over the points' time: a model that bends
+// more than an engine does is bending the curve instead.
+double PitchChange(const DopplerParameters& p, const std::vector<TrackedPoint>& points, double c) {
+  double lo = 1e300, hi = -1e300;
+  for (const TrackedPoint& q : points) {
+    const double pitch = p.Pitch(EmissionOffset(q.time_s - p.t0, p.v, p.d, c));
+    lo = std::min(lo, pitch);
+    hi = std::max(hi, pitch);
+  }
+  return hi > lo ? hi / std::max(lo, 1e-9) - 1 : 0.0;
+}
+
+// The models of 0 to 2 pitch terms on `points` from `start`: each kept when it
+// takes a good share of the scatter away (each fit weighs by its own scatter,
+// so they are compared by their scatter about the curve).
+std::vector<DopplerFitResult> PitchModels(std::vector<TrackedPoint> points, double c,
+                                          const DopplerParameters& start) {
+  std::vector<DopplerFitResult> models;
+  DopplerParameters from = start;
+  for (int terms = 0; terms <= 2; ++terms) {
+    std::vector<TrackedPoint> mine = points;
+    DopplerFitResult fit = FitDoppler(mine, c, from, terms);
+    if (!fit.converged) continue;
+    if (PitchChange(fit.p, mine, c) > T.max_pitch_change) continue;
+    from = fit.p;
+    models.push_back(fit);
+  }
+  return models;
+}
+
+const DopplerFitResult* Chosen(const std::vector<DopplerFitResult>& models) {
+  const DopplerFitResult* chosen = nullptr;
+  for (const DopplerFitResult& m : models)
+    if (chosen == nullptr ||
+        (m.used >= T.min_points && m.relative_scatter < T.pitch_term_gain * chosen->relative_scatter))
+      chosen = &m;
+  return chosen;
+}
+
+Refusal FitCurve(const FrameSpan& span, const PassWork& work, const PassCandidate& candidate,
+                 Tracks& tracks, CurveFit& curve) {
   const double c = work.c;
-  const double f_approach = candidate.approach_hz * common, f_recede = candidate.recede_hz * common;
+  const double f_approach = candidate.approach_hz * tracks.common;
+  const double f_recede = candidate.recede_hz * tracks.common;
   DopplerParameters start;
   start.v = c * (f_approach - f_recede) / (f_approach + f_recede);
   start.f0 = 2 * f_approach * f_recede / (f_approach + f_recede);
   start.t0 = candidate.closest_s;
   start.d = std::max(1.0, start.v * candidate.guard_s);
-  // The search for the curve runs on a thinned set of points; the last fit,
-  // which gives the intervals, on all of them. Each time the engine's drift
-  // is kept when it explains the tones significantly better.
-  auto fit_thinned = [&](const std::vector<TrackedPoint>& all, const DopplerParameters& from) {
-    std::vector<TrackedPoint> steady = Thinned(all, kFitPoints), drifting = steady;
-    const DopplerFitResult plain = FitDoppler(steady, c, from, false);
-    const DopplerFitResult drift = FitDoppler(drifting, c, plain.p, true);
-    // Each fit weighs by its own scatter, so the two are compared by their
-    // scatter about the curve: the drift must take a good share of it away.
-    const bool better = drift.used >= kMinPoints &&
-                        drift.relative_scatter < kDriftGain * plain.relative_scatter;
-    return better ? drift : plain;
-  };
-  DopplerFitResult fit = fit_thinned(points, start);
+  // The search for the curve runs on a thinned set of points; the last fits,
+  // which give the intervals, on all of them.
+  std::vector<DopplerFitResult> models = PitchModels(Thinned(tracks.points, T.fit_points), c, start);
+  const DopplerFitResult* chosen = Chosen(models);
+  if (chosen == nullptr) return Refusal::NotConverged;
+  DopplerFitResult fit = *chosen;
   // Again along the fitted curve, which also finds the fast sweep near the
   // closest approach that the followers may have lost.
   for (int round = 0; round < 2; ++round) {
     std::vector<TrackedPoint> along;
-    for (int k : harmonics) {
-      const int harmonic = k / common;
-      TrackAlong(span, harmonic, [&](double t) {
-        return harmonic * DopplerHeardHz(fit.p.f0, t, fit.p.v, fit.p.d, fit.p.t0, c, fit.p.drift);
-      }, 0.006, kLineDb, along);
+    for (int k : tracks.harmonics) {
+      const int harmonic = k / tracks.common;
+      TrackAlong(span, harmonic, [&](double t) { return CurveHz(fit.p, harmonic, t, c); }, 0.006,
+                 T.line_db, along);
     }
-    if (static_cast<int>(along.size()) < kMinPoints) break;
-    points = along;
-    fit = fit_thinned(points, fit.p);
+    if (static_cast<int>(along.size()) < T.min_points) break;
+    tracks.points = along;
+    models = PitchModels(Thinned(tracks.points, T.fit_points), c, fit.p);
+    chosen = Chosen(models);
+    if (chosen == nullptr) return Refusal::NotConverged;
+    fit = *chosen;
   }
-  fit = FitDoppler(points, c, fit.p, fit.with_drift);
+  fit = FitDoppler(tracks.points, c, fit.p, fit.pitch_terms);
   // A harmonic the source does not make still yields peaks of noise along
   // the curve: sparse, and scattered far more than the real lines.
-  if (DropNoiseHarmonics(points, fit, c)) fit = FitDoppler(points, c, fit.p, fit.with_drift);
+  if (fit.converged && DropNoiseHarmonics(tracks.points, fit, c))
+    fit = FitDoppler(tracks.points, c, fit.p, fit.pitch_terms);
+  if (!fit.converged) return Refusal::NotConverged;
+  curve.best = fit;
+  // The other pitch models that explain the tones about as well: the
+  // engine's pitch can be read more than one way, and the speed with it.
+  for (const DopplerFitResult& m : models) {
+    if (m.pitch_terms == fit.pitch_terms) continue;
+    if (m.relative_scatter > T.comparable_scatter * fit.relative_scatter) continue;
+    std::vector<TrackedPoint> points = tracks.points;
+    const DopplerFitResult other = FitDoppler(points, c, m.p, m.pitch_terms);
+    if (other.converged && PitchChange(other.p, points, c) <= T.max_pitch_change &&
+        other.relative_scatter <= T.comparable_scatter * fit.relative_scatter)
+      curve.comparable.push_back(other);
+  }
+  work.log("  fit: %.2f km/h (%.2f-%.2f), %.1f m, closest %.3f s, f0 %.2f Hz, pitch terms %d, "
+           "scatter %.5f, %d points used; %zu other models fit as well",
+           fit.v.value * 3.6, fit.v.low * 3.6, fit.v.high * 3.6, fit.d.value, fit.t0.value,
+           fit.f0.value, fit.pitch_terms, fit.relative_scatter, fit.used, curve.comparable.size());
+  return Refusal::None;
+}
 
-  if (fit.used < kMinPoints || fit.flat_rss < kMinImprovement * fit.weighted_rss) return false;
-  if (fit.relative_scatter > kWildScatter || fit.d.value > kMaxDistance ||
-      fit.d.value < kMinDistance || fit.v.value > kMaxSpeedShare * c)
-    return false;
+// The stage "checks": what else could have made these tones.
+Refusal CheckPass(const PassWork& work, const PassCandidate& candidate, const Tracks& tracks,
+                  const DopplerFitResult& fit, bool& approach, bool& recede) {
+  const double c = work.c;
+  const DopplerParameters& p = fit.p;
+  const std::vector<TrackedPoint>& points = tracks.points;
+  if (fit.used < T.min_points) return Refusal::LostTones;
+  if (fit.flat_rss < T.min_improvement * fit.weighted_rss) return Refusal::SteadyTones;
+  if (fit.relative_scatter > T.wild_scatter) return Refusal::WideScatter;
+  if (p.d > T.max_distance_m || p.d < T.min_distance_m) return Refusal::Distance;
+  if (p.v < c * std::tanh(kSearchedLogStep[0] / 2) || p.v > c * std::tanh(kSearchedLogStep[1] / 2))
+    return Refusal::SpeedOutOfRange;
   // Both sides of the pass, in more than one harmonic: a series that only
   // one tone makes, or that only one side holds, may be two sounds joined.
   int before = 0, after = 0;
   std::vector<int> harmonics_used;
-  for (const TrackedPoint& p : points) {
-    if (!p.used) continue;
-    (p.time_s < fit.p.t0 ? before : after) += 1;
-    if (std::find(harmonics_used.begin(), harmonics_used.end(), p.harmonic) == harmonics_used.end())
-      harmonics_used.push_back(p.harmonic);
+  for (const TrackedPoint& q : points) {
+    if (!q.used) continue;
+    (q.time_s < p.t0 ? before : after) += 1;
+    if (std::find(harmonics_used.begin(), harmonics_used.end(), q.harmonic) == harmonics_used.end())
+      harmonics_used.push_back(q.harmonic);
   }
-  if (before < kMinPointsASide || after < kMinPointsASide || harmonics_used.size() < 2) {
-    return false;
-  }
+  if (before < T.min_points_a_side || after < T.min_points_a_side) return Refusal::OneSide;
+  if (harmonics_used.size() < 2) return Refusal::OneHarmonic;
   // The curve must pass where the search saw the tone on either side: on
   // average over the search's windows, as the search sums them.
+  const MeasuringTransform& transform = work.transform;
+  const double plateau = std::max(1.0, candidate.guard_s);
   auto mean_curve = [&](double from_s, double to_s) {
     double sum = 0;
     int n = 0;
-    for (double t = std::max(from_s, transform.FrameTime(0)); t <= to_s; t += hop, ++n)
-      sum += common * DopplerHeardHz(fit.p.f0, t, fit.p.v, fit.p.d, fit.p.t0, c, fit.p.drift);
+    for (double t = std::max(from_s, transform.FrameTime(0)); t <= to_s; t += transform.Hop(), ++n)
+      sum += CurveHz(p, tracks.common, t, c);
     return n > 0 ? sum / n : 0.0;
   };
   const double seen_before = mean_curve(candidate.closest_s - candidate.guard_s - plateau,
                                         candidate.closest_s - candidate.guard_s);
   const double seen_after = mean_curve(candidate.closest_s + candidate.guard_s,
                                        candidate.closest_s + candidate.guard_s + plateau);
-  if (std::fabs(seen_before / (common * candidate.approach_hz) - 1) > kSearchAgreement ||
-      std::fabs(seen_after / (common * candidate.recede_hz) - 1) > kSearchAgreement) {
-    return false;
-  }
-  if (!(fit.v.low > 0) || (fit.v.high - fit.v.low) > kMaxRelativeInterval * fit.v.value)
-    return false;
+  if (std::fabs(seen_before / (tracks.common * candidate.approach_hz) - 1) > T.search_agreement ||
+      std::fabs(seen_after / (tracks.common * candidate.recede_hz) - 1) > T.search_agreement)
+    return Refusal::CurveMisplaced;
+  if (!(fit.v.low > 0) || (fit.v.high - fit.v.low) > T.max_relative_interval * fit.v.value)
+    return Refusal::WideInterval;
   double first_used = 1e300, last_used = -1e300;
-  for (const TrackedPoint& p : points)
-    if (p.used) {
-      first_used = std::min(first_used, p.time_s);
-      last_used = std::max(last_used, p.time_s);
+  for (const TrackedPoint& q : points)
+    if (q.used) {
+      first_used = std::min(first_used, q.time_s);
+      last_used = std::max(last_used, q.time_s);
     }
-  const bool approach = RemainingShare(fit.p, c, first_used, true) < kPlateauShare;
-  const bool recede = RemainingShare(fit.p, c, last_used, false) < kPlateauShare;
-  // A tone that only glides one way is no pass: neither plateau is there.
-  if (!approach && !recede) return false;
+  approach = RemainingShare(p, c, first_used, true) < T.plateau_share;
+  recede = RemainingShare(p, c, last_used, false) < T.plateau_share;
+  // A tone that only glides one way is no pass: neither side settles.
+  if (!approach && !recede) return Refusal::OneWayGlide;
+  // One harmonic must run through the middle of the change: a line that
+  // stops before it and another that starts after it are two sounds.
+  const auto [t25, t75] = MiddleOfTheChange(p, c);
+  if (t75 - t25 > 3 * transform.Hop()) {
+    std::vector<double> times;
+    for (const TrackedPoint& q : points)
+      if (q.used) times.push_back(q.time_s);
+    std::sort(times.begin(), times.end());
+    double widest = 0;
+    for (size_t i = 1; i < times.size(); ++i)
+      if (times[i] > t25 && times[i - 1] < t75) widest = std::max(widest, times[i] - times[i - 1]);
+    const double allowed = std::max(T.min_gap_allowed_s, T.max_gap_changes * (t75 - t25));
+    work.log("  checks: the change heard from %.3f to %.3f s, widest gap in it %.3f s (at most %.3f)",
+             t25, t75, widest, allowed);
+    if (widest > allowed) return Refusal::LostTones;
+  }
+  const double glide = GlideRatio(points, p, c);
+  work.log("  checks: a glide leaves %.2f times the pass's squares (at least %.2f)", glide,
+           T.glide_ratio);
+  if (glide < T.glide_ratio) return Refusal::Glide;
+  const LoudnessRise rise = LoudnessAlongThePass(points, p, c);
+  work.log("  checks: the lines are %.1f dB louder near the closest approach (the geometry: %.1f dB)",
+           rise.observed_db, rise.expected_db);
+  if (rise.expected_db >= T.loudness_rise_db && rise.observed_db < -T.loudness_dip_db)
+    return Refusal::Loudness;
+  return Refusal::None;
+}
 
+// Widens a speed's interval by an independent uncertainty of `sd` (one
+// standard deviation) on either side.
+void Widen(Estimate& e, double sd) {
+  const double extra = 1.959964 * sd;
+  e.low = e.value - std::hypot(e.value - e.low, extra);
+  e.high = e.value + std::hypot(e.high - e.value, extra);
+}
+
+// The stage "result": the pass with intervals that hold what the fit cannot
+// see: the engine's wander between the two sides, the temperature, and the
+// other pitch models.
+void Finish(const PassWork& work, const Tracks& tracks, const CurveFit& curve, bool approach,
+            bool recede, FlyByPass& pass) {
+  const double c = work.c;
+  const DopplerFitResult& fit = curve.best;
   pass.speed_ms = fit.v;
   pass.distance_m = fit.d;
   pass.time_s = fit.t0;
   pass.f0_hz = fit.f0;
   pass.drift_per_s = fit.with_drift ? fit.p.drift : 0.0;
   pass.sound_speed_ms = c;
-  pass.harmonics = harmonics_used;
+  pass.temperature_c = work.temperature_c;
+  pass.temperature_assumed = work.temperature_assumed;
+  pass.points = tracks.points;
+  for (const TrackedPoint& q : pass.points)
+    if (q.used && std::find(pass.harmonics.begin(), pass.harmonics.end(), q.harmonic) == pass.harmonics.end())
+      pass.harmonics.push_back(q.harmonic);
   std::sort(pass.harmonics.begin(), pass.harmonics.end());
-  pass.points = points;
+
+  // The speed rests on the tone before the change against the tone after
+  // it: whatever the engine's pitch does in between, beyond what the model
+  // follows, moves it by c/2 of that (relative).
+  const auto [t25, t75] = MiddleOfTheChange(fit.p, c);
+  const double lag = std::max(0.1, 2 * (t75 - t25));
+  const double wander = PitchWander(pass.points, fit.p, c, lag);
+  const double ratio_to_speed = c / 2 * (1 - std::pow(fit.p.v / c, 2));
+  Widen(pass.speed_ms, ratio_to_speed * wander);
+  // The speed of sound's own uncertainty: v scales with c, and c with the
+  // root of the absolute temperature.
+  const double sd_c = work.temperature_assumed ? T.assumed_temperature_sd_c : T.given_temperature_sd_c;
+  Widen(pass.speed_ms, fit.p.v * sd_c / (2 * (273.15 + work.temperature_c)));
+  bool model_choice = false;
+  for (const DopplerFitResult& other : curve.comparable) {
+    Estimate e = other.v;
+    Widen(e, ratio_to_speed * wander);
+    if (e.low < pass.speed_ms.low || e.high > pass.speed_ms.high) {
+      model_choice |= std::fabs(other.v.value - fit.v.value) > 0.25 * (fit.v.high - fit.v.low);
+      pass.speed_ms.low = std::min(pass.speed_ms.low, e.low);
+      pass.speed_ms.high = std::max(pass.speed_ms.high, e.high);
+    }
+  }
+  work.log("  result: the pitch wanders %.5f over %.2f s; interval %.2f-%.2f km/h", wander, lag,
+           pass.speed_ms.low * 3.6, pass.speed_ms.high * 3.6);
+
   if (!approach) pass.warnings.push_back(PassWarning::NoApproachPlateau);
   if (!recede) pass.warnings.push_back(PassWarning::NoRecedePlateau);
-  if (fit.relative_scatter > kLargeScatter) pass.warnings.push_back(PassWarning::LargeResiduals);
-  if (fit.with_drift && std::fabs(fit.p.drift) * (last_used - first_used) > kStrongDrift)
+  if (fit.relative_scatter > T.large_scatter) pass.warnings.push_back(PassWarning::LargeResiduals);
+  double first_used = 1e300, last_used = -1e300;
+  for (const TrackedPoint& q : pass.points)
+    if (q.used) {
+      first_used = std::min(first_used, q.time_s);
+      last_used = std::max(last_used, q.time_s);
+    }
+  if (fit.with_drift && PitchChange(fit.p, pass.points, c) > T.strong_drift)
     pass.warnings.push_back(PassWarning::StrongDrift);
-  return true;
+  if (model_choice) pass.warnings.push_back(PassWarning::ModelChoice);
+  if (ratio_to_speed * wander > 0.01 * fit.p.v) pass.warnings.push_back(PassWarning::PitchWanders);
+  // The step at the edge of the sound: the tones start or stop within the
+  // change's own time of the closest approach.
+  const double change = std::max(t75 - t25, 0.05);
+  if (first_used > t25 - change || last_used < t75 + change)
+    pass.warnings.push_back(PassWarning::EdgeOfSound);
+  if (work.temperature_assumed) pass.warnings.push_back(PassWarning::TemperatureAssumed);
+}
+
+// Tracks, fits and checks one candidate: the reason it is no pass, or None.
+Refusal MeasurePass(PassWork& work, const PassCandidate& candidate, FlyByPass& pass) {
+  MeasuringTransform& transform = work.transform;
+  const double hop = transform.Hop();
+  const double plateau = std::max(1.0, candidate.guard_s);
+  const double from = candidate.closest_s - candidate.guard_s - plateau - T.track_margin_s;
+  const double to = candidate.closest_s + candidate.guard_s + plateau + T.track_margin_s;
+  const int64_t first = std::clamp<int64_t>(static_cast<int64_t>(from / hop), 0,
+                                            transform.FrameCount() - 1);
+  const int64_t last = std::clamp<int64_t>(static_cast<int64_t>(to / hop), 0,
+                                           transform.FrameCount() - 1);
+  std::optional<FrameSpan> own;
+  if (work.whole == nullptr) {
+    own.emplace(transform, first, last - first + 1);
+    own->ComputeMissing();
+  }
+  const FrameSpan& span = work.whole != nullptr ? *work.whole : *own;
+
+  Tracks tracks;
+  Refusal why = TrackTones(span, work, candidate, tracks);
+  if (why != Refusal::None) return why;
+  CurveFit curve;
+  why = FitCurve(span, work, candidate, tracks, curve);
+  if (why != Refusal::None) return why;
+  bool approach = false, recede = false;
+  why = CheckPass(work, candidate, tracks, curve.best, approach, recede);
+  if (why != Refusal::None) return why;
+  Finish(work, tracks, curve, approach, recede, pass);
+  return Refusal::None;
+}
+
+// The candidates a person's hint points at: near its moment (and tone).
+std::vector<PassCandidate> NearTheHint(const std::vector<PassCandidate>& all,
+                                       const MeasureSettings& settings) {
+  std::vector<PassCandidate> near;
+  for (const PassCandidate& c : all) {
+    const double reach = c.guard_s + std::max(1.0, c.guard_s) + 0.5;
+    if (std::fabs(c.closest_s - settings.near_time_s) > reach) continue;
+    if (settings.near_hz > 0) {
+      bool heard = false;
+      for (int k = 1; k <= T.max_harmonics && !heard; ++k)
+        for (double f : {c.approach_hz, c.recede_hz, std::sqrt(c.approach_hz * c.recede_hz)})
+          heard |= std::fabs(k * f / settings.near_hz - 1) < 0.06;
+      if (!heard) continue;
+    }
+    near.push_back(c);
+  }
+  return near;
+}
+
+const char* RefusalWord(Refusal r) {
+  switch (r) {
+    case Refusal::None: return "passed";
+    case Refusal::NoFlyBy: return "no fly-by";
+    case Refusal::TooShort: return "too short";
+    case Refusal::Cancelled: return "cancelled";
+    case Refusal::LostTones: return "tones lost";
+    case Refusal::SteadyTones: return "steady tones explain it";
+    case Refusal::WideScatter: return "wide scatter";
+    case Refusal::OneSide: return "one side only";
+    case Refusal::OneHarmonic: return "one harmonic only";
+    case Refusal::Distance: return "distance out of range";
+    case Refusal::SpeedOutOfRange: return "speed out of range";
+    case Refusal::AmbiguousHarmonics: return "ambiguous harmonics";
+    case Refusal::Glide: return "a glide explains it";
+    case Refusal::Loudness: return "not loudest near the pass";
+    case Refusal::NotConverged: return "fit not converged";
+    case Refusal::WideInterval: return "interval too wide";
+    case Refusal::CurveMisplaced: return "curve misses the tones";
+    case Refusal::OneWayGlide: return "glides one way only";
+  }
+  return "";
 }
 
 }  // namespace
@@ -290,10 +538,12 @@ bool MeasurePass(PassWork& work, const PassCandidate& candidate, double fmin, do
 Measurement MeasureFlyBys(const RecordingSamples& recording, const MeasureSettings& settings,
                           const MeasureProgress& report) {
   Measurement result;
+  StageLog log(settings.explain ? &result.stages : nullptr);
   Progress progress(report);
   const int32_t rate = recording.SampleRate();
   if (rate <= 0 || recording.Seconds() < 1.0) {
     result.refusal = Refusal::TooShort;
+    log("search: %.2f s of sound, too little to measure", recording.Seconds());
     return result;
   }
   const double fmin = settings.fmin_hz > 0 ? settings.fmin_hz : 30.0;
@@ -301,6 +551,7 @@ Measurement MeasureFlyBys(const RecordingSamples& recording, const MeasureSettin
                                            : std::min(0.45 * rate, 16000.0);
   if (fmax <= fmin * 1.5) {
     result.refusal = Refusal::TooShort;
+    log("search: the band %.0f-%.0f Hz is too narrow", fmin, fmax);
     return result;
   }
   MeasuringTransform transform(recording, fmin, fmax);
@@ -344,9 +595,20 @@ Measurement MeasureFlyBys(const RecordingSamples& recording, const MeasureSettin
       return result;
     }
   }
-  const std::vector<PassCandidate> candidates = evidence.Search(kMinScore, kMostPasses);
-  PassWork work{transform, SoundSpeedMs(settings.temperature_c),
-                whole ? &*whole : nullptr};
+  // The stage "search" and its candidates.
+  const bool hinted = settings.near_time_s >= 0;
+  std::vector<PassCandidate> candidates =
+      hinted ? NearTheHint(evidence.Search(T.hint_score, 4 * T.most_passes), settings)
+             : evidence.Search(T.min_score, T.most_passes);
+  log("search: %zu candidates in %.1f s at %d Hz, %.0f-%.0f Hz%s", candidates.size(),
+      recording.Seconds(), rate, fmin, fmax, hinted ? ", near the hint" : "");
+  for (const PassCandidate& c : candidates)
+    log("  candidate at %.2f s: %.1f -> %.1f Hz, change within %.2f s, evidence %.1f dB",
+        c.closest_s, c.approach_hz, c.recede_hz, c.guard_s, c.score);
+  const double temperature =
+      settings.temperature_assumed ? T.assumed_temperature_c : settings.temperature_c;
+  PassWork work{transform, SoundSpeedMs(temperature), whole ? &*whole : nullptr, fmin, fmax,
+                temperature, settings.temperature_assumed, log};
   for (size_t i = 0; i < candidates.size(); ++i) {
     if (!progress(0.8 + 0.2 * double(i) / double(candidates.size()))) {
       result.refusal = Refusal::Cancelled;
@@ -361,16 +623,23 @@ Measurement MeasureFlyBys(const RecordingSamples& recording, const MeasureSettin
       // Or where a harmonic of its curve runs through both of the candidate's tones.
       const double before = candidate.closest_s - candidate.guard_s - 0.5;
       const double after = candidate.closest_s + candidate.guard_s + 0.5;
-      for (int k = 1; k <= kMaxHarmonics; ++k)
+      for (int k = 1; k <= T.max_harmonics; ++k)
         if (std::fabs(p.HeardHz(k, before) / candidate.approach_hz - 1) < 0.01 &&
             std::fabs(p.HeardHz(k, after) / candidate.recede_hz - 1) < 0.01)
           return true;
       return false;
     });
     if (seen) continue;
+    log("candidate %zu at %.2f s:", i + 1, candidate.closest_s);
     FlyByPass pass;
-    const bool ok = MeasurePass(work, candidates[i], fmin, fmax, pass);
-    if (ok) result.passes.push_back(pass);
+    const Refusal why = MeasurePass(work, candidate, pass);
+    log("  %s", RefusalWord(why));
+    if (why == Refusal::None) {
+      result.passes.push_back(pass);
+    } else if (!result.candidate) {
+      result.candidate = RejectedCandidate{candidate.closest_s, candidate.approach_hz,
+                                           candidate.recede_hz, why};
+    }
   }
   // Two candidates of one pass (a harmonic series seen twice) give one result.
   std::sort(result.passes.begin(), result.passes.end(),
@@ -380,7 +649,11 @@ Measurement MeasureFlyBys(const RecordingSamples& recording, const MeasureSettin
                                     return std::fabs(a.time_s.value - b.time_s.value) < 1.0;
                                   }),
                       result.passes.end());
-  if (result.passes.empty()) result.refusal = Refusal::NoFlyBy;
+  if (result.passes.empty()) {
+    result.refusal = result.candidate ? result.candidate->reason : Refusal::NoFlyBy;
+  } else {
+    result.candidate.reset();
+  }
   progress(1.0);
   return result;
 }

@@ -95,6 +95,7 @@ struct TrackedPoint {
   double frequency_hz = 0.0;
   int harmonic = 0;
   bool used = false;  // weighed in the fit (false: left out as an outlier)
+  double level_db = 0.0;  // the peak's level, for the loudness along the pass
 };
 
 // One pass of a source along a straight line at constant speed, fitted to

@@ -69,6 +69,7 @@ bool FindPeak(const FrameSpan& span, int64_t frame, double expected_hz, double h
   const double offset = curvature < 0 ? std::clamp(0.5 * (l - r) / curvature, -0.5, 0.5) : 0.0;
   peak.hz = t.BinFrequency(best + offset);
   peak.db = white[best];
+  peak.level_db = m - 0.25 * (l - r) * offset;
   return true;
 }
 
@@ -102,7 +103,7 @@ void FollowLine(const FrameSpan& span, int harmonic, int64_t seed_frame, double 
     seeded = true;
     last_hz = peak.hz;
     last_frame = f;
-    points.push_back({t.FrameTime(f), peak.hz, harmonic, true});
+    points.push_back({t.FrameTime(f), peak.hz, harmonic, true, peak.level_db});
   }
 }
 
@@ -115,7 +116,7 @@ void TrackAlong(const FrameSpan& span, int harmonic, const std::function<double(
     Peak peak;
     if (FindPeak(span, f, expected, std::max(relative_width * expected, 1.5 * t.BinHz()), min_db,
                  peak))
-      points.push_back({time, peak.hz, harmonic, true});
+      points.push_back({time, peak.hz, harmonic, true, peak.level_db});
   }
 }
 
