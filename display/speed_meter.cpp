@@ -21,11 +21,6 @@ double FieldCelsius(int value, const Edition& edition) {
   return edition.TemperatureInFahrenheit ? (value - 32) * 5 / 9.0 : value;
 }
 
-double SoundSpeedKmh(double celsius) {
-  const double c = std::sqrt(celsius + 273.15) * 20.03;  // m/s
-  return 3.6 * c;
-}
-
 SpeedReading SpeedFromPositions(double difference, double pu, double pl, double unit,
                                 double celsius, const Edition& edition) {
   const double sound = SoundSpeedKmh(celsius);

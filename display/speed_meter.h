@@ -9,6 +9,7 @@
 #include "controls/offscreen_bitmap.h"
 #include "controls/window_controls.h"
 #include "display/renderer.h"
+#include "physics/sound_physics.h"
 #include "state/analysis_state.h"
 
 namespace sonavel {
@@ -28,9 +29,6 @@ inline constexpr double kMilesPerKilometre = 0.621371192;
 // The temperature in degrees Celsius that the temperature field's value
 // stands for in the edition (degrees Fahrenheit in the English one).
 double FieldCelsius(int value, const Edition& edition);
-
-// The speed of sound in km/h at `celsius`, as the measurement rounds it.
-double SoundSpeedKmh(double celsius);
 
 // The Doppler speed from two positions on the frequency scale (0 at 0 Hz, 512
 // at half the sample rate; one unit is `unit` * 2 Hz), where `difference` is

@@ -6,7 +6,7 @@
 #include <map>
 #include <unsupported/Eigen/NonLinearOptimization>
 
-#include "measure/doppler_model.h"
+#include "physics/sound_physics.h"
 
 namespace sonavel {
 namespace {

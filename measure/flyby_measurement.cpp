@@ -10,7 +10,7 @@
 #include <optional>
 
 #include "measure/doppler_fit.h"
-#include "measure/doppler_model.h"
+#include "physics/sound_physics.h"
 #include "measure/measure_tuning.h"
 #include "measure/measuring_transform.h"
 #include "measure/pass_checks.h"

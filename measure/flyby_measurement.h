@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "physics/sound_physics.h"
 #include "state/recording_samples.h"
 
 namespace sonavel {
@@ -140,8 +141,5 @@ Measurement MeasureFlyBys(const RecordingSamples& recording, const MeasureSettin
 // at the emission time tau whose sound arrives at t.
 double DopplerHeardHz(double f_emit, double t, double v, double d, double t0, double c,
                       double drift = 0.0);
-
-// The speed of sound in m/s at `celsius`, as the speed label reckons it.
-double SoundSpeedMs(double celsius);
 
 }  // namespace sonavel

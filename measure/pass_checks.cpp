@@ -6,7 +6,7 @@
 #include <limits>
 #include <map>
 
-#include "measure/doppler_model.h"
+#include "physics/sound_physics.h"
 
 namespace sonavel {
 namespace {

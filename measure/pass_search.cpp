@@ -6,18 +6,23 @@
 namespace sonavel {
 namespace {
 
-constexpr double kLogStep = 0.005;  // 0.5 % per log bin
+using pass_search::kLogStep;
 constexpr int kHarmonics = 6;       // harmonics summed into a fundamental's evidence
 constexpr float kLineCap = 20.0f;   // dB: one loud line does not make a pass alone
-// Speeds searched, as the log ratio of approach to recede frequency.
-constexpr double kMinStep = 0.04;   // about 25 km/h
-constexpr double kMaxStep = 0.85;   // about 450 km/h
-// Half-widths of the change around the closest approach tried, in seconds:
-// near and fast passes change within a tenth of a second, far and slow ones
-// over many seconds.
-constexpr double kGuards[] = {0.12, 0.4, 1.2, 3.5};
 
 }  // namespace
+
+namespace pass_search {
+
+int GuardSteps(double guard_s, double step_s) {
+  return std::max(1, static_cast<int>(std::lround(guard_s / step_s)));
+}
+
+int PlateauSteps(double guard_s, double step_s) {
+  return std::max(4, static_cast<int>(std::lround(std::max(1.0, guard_s) / step_s)));
+}
+
+}  // namespace pass_search
 
 HarmonicEvidence::HarmonicEvidence(double first_hz, double last_hz, double band_first_hz,
                                    double bin_hz, int band_bins, int frames_per_step,
@@ -39,9 +44,24 @@ HarmonicEvidence::HarmonicEvidence(double first_hz, double last_hz, double band_
   for (int k = 1; k <= kHarmonics; ++k)
     harmonic_shift_.push_back(static_cast<int>(std::lround(std::log(double(k)) / kLogStep)));
   pooled_.assign(log_bins_, 0.0f);
+  last_step_.assign(log_bins_, 0.0f);
+  for (double guard_s : pass_search::kGuards)
+    reach_ = std::max(reach_, pass_search::GuardSteps(guard_s, step_s_) +
+                                  pass_search::PlateauSteps(guard_s, step_s_));
+  // A closest approach scored when its last window ends reads sums as far
+  // back as its first window's start: twice the reach, both ends included.
+  ring_rows_ = 2 * reach_ + 1;
+  sums_.assign(static_cast<size_t>(ring_rows_) * log_bins_, 0.0);
+  scratch_.approach.resize(log_bins_);
+  scratch_.recede.resize(log_bins_);
+  scratch_.rising.reserve(log_bins_);
 }
 
 double HarmonicEvidence::Hz(double log_bin) const { return first_hz_ * std::exp(log_bin * kLogStep); }
+
+const double* HarmonicEvidence::Sums(int step) const {
+  return &sums_[static_cast<size_t>(step % ring_rows_) * log_bins_];
+}
 
 void HarmonicEvidence::AddFrame(const float* whitened_db) {
   for (int j = 0; j < log_bins_; ++j) {
@@ -53,75 +73,86 @@ void HarmonicEvidence::AddFrame(const float* whitened_db) {
 }
 
 void HarmonicEvidence::FinishStep() {
-  const size_t base = evidence_.size();
-  evidence_.resize(base + log_bins_, 0.0f);
   for (int j = 0; j < log_bins_; ++j) {
     float sum = 0.0f;
     for (int shift : harmonic_shift_)
       if (j + shift < log_bins_) sum += pooled_[j + shift];
-    evidence_[base + j] = sum / static_cast<float>(pooled_frames_);
+    last_step_[j] = sum / static_cast<float>(pooled_frames_);
   }
   std::fill(pooled_.begin(), pooled_.end(), 0.0f);
   pooled_frames_ = 0;
+  const double* before = Sums(steps_);
   ++steps_;
+  double* after = &sums_[static_cast<size_t>(steps_ % ring_rows_) * log_bins_];
+  for (int j = 0; j < log_bins_; ++j) after[j] = before[j] + last_step_[j];
+  // Every window of the step a reach back now lies within the recording so far.
+  const int t0 = steps_ - reach_;
+  if (t0 >= 0) {
+    const PassCandidate best = Score(t0, steps_, scratch_);
+    if (best.score > 0) scored_.push_back(best);
+  }
 }
 
-std::vector<PassCandidate> HarmonicEvidence::Search(double min_score, int most) const {
-  const int steps = steps_;
+PassCandidate HarmonicEvidence::Score(int t0, int steps, Scratch& scratch) const {
   const int bins = log_bins_;
-  std::vector<PassCandidate> found;
-  if (steps < 8) return found;
-  // Running sums over time of every log bin: the mean of any window in O(1).
-  std::vector<float> sums(static_cast<size_t>(steps + 1) * bins, 0.0f);
-  for (int t = 0; t < steps; ++t)
-    for (int j = 0; j < bins; ++j)
-      sums[(t + 1) * size_t(bins) + j] = sums[t * size_t(bins) + j] + evidence_[t * size_t(bins) + j];
-  const int min_shift = std::max(1, static_cast<int>(kMinStep / kLogStep));
-  const int max_shift = std::min(bins - 1, static_cast<int>(kMaxStep / kLogStep));
-  std::vector<float> approach(bins), recede(bins);
-  std::vector<int> rising;
-  // The best candidate at every step of the closest approach.
-  std::vector<PassCandidate> best_at(steps);
-  for (double guard_s : kGuards) {
-    const int guard = std::max(1, static_cast<int>(std::lround(guard_s / step_s_)));
-    const int plateau = std::max(4, static_cast<int>(std::lround(std::max(1.0, guard_s) / step_s_)));
+  const int min_shift = std::max(1, static_cast<int>(pass_search::kMinStep / kLogStep));
+  const int max_shift = std::min(bins - 1, static_cast<int>(pass_search::kMaxStep / kLogStep));
+  std::vector<float>& approach = scratch.approach;
+  std::vector<float>& recede = scratch.recede;
+  PassCandidate best;
+  for (double guard_s : pass_search::kGuards) {
+    const int guard = pass_search::GuardSteps(guard_s, step_s_);
+    const int plateau = pass_search::PlateauSteps(guard_s, step_s_);
+    // The coarser the change, the coarser the closest approaches tried.
     const int stride = std::max(1, guard / 3);
-    for (int t0 = 0; t0 < steps; t0 += stride) {
-      const int a0 = std::max(0, t0 - guard - plateau), a1 = t0 - guard;
-      const int r0 = t0 + guard, r1 = std::min(steps, t0 + guard + plateau);
-      if (a1 - a0 < 3 || r1 - r0 < 3) continue;
-      for (int j = 0; j < bins; ++j) {
-        approach[j] = (sums[a1 * size_t(bins) + j] - sums[a0 * size_t(bins) + j]) / (a1 - a0);
-        recede[j] = (sums[r1 * size_t(bins) + j] - sums[r0 * size_t(bins) + j]) / (r1 - r0);
-      }
-      PassCandidate& best = best_at[t0];
-      // Only where a tone appears after the pass can its lower end be: the
-      // score is never above that rise.
-      rising.clear();
-      for (int j = 0; j < bins; ++j)
-        if (recede[j] - approach[j] > std::max<double>(min_score, best.score)) rising.push_back(j);
-      for (int j : rising) {
-        const float up = recede[j] - approach[j];
-        for (int shift = min_shift; shift <= max_shift && j + shift < bins; shift += 2) {
-          // The tone is high before and gone after, low after and absent
-          // before: a steady tone scores nothing, a pass both ways.
-          const float down = approach[j + shift] - recede[j + shift];
-          const float score = std::min(down, up);
-          if (score > best.score) {
-            best.score = score;
-            best.closest_s = first_time_s_ + (t0 + 0.5) * step_s_;
-            best.guard_s = guard * step_s_;
-            best.approach_hz = Hz(j + shift);
-            best.recede_hz = Hz(j);
-          }
+    if (t0 % stride != 0) continue;
+    const int a0 = std::max(0, t0 - guard - plateau), a1 = t0 - guard;
+    const int r0 = t0 + guard, r1 = std::min(steps, t0 + guard + plateau);
+    if (a1 - a0 < 3 || r1 - r0 < 3) continue;
+    const double *sa0 = Sums(a0), *sa1 = Sums(a1), *sr0 = Sums(r0), *sr1 = Sums(r1);
+    for (int j = 0; j < bins; ++j) {
+      approach[j] = static_cast<float>((sa1[j] - sa0[j]) / (a1 - a0));
+      recede[j] = static_cast<float>((sr1[j] - sr0[j]) / (r1 - r0));
+    }
+    // Only where a tone appears after the pass can its lower end be: the
+    // score is never above that rise.
+    scratch.rising.clear();
+    for (int j = 0; j < bins; ++j)
+      if (recede[j] - approach[j] > best.score) scratch.rising.push_back(j);
+    for (int j : scratch.rising) {
+      const float up = recede[j] - approach[j];
+      if (up <= best.score) continue;  // the best has risen past this rise since
+      for (int shift = min_shift; shift <= max_shift && j + shift < bins; shift += 2) {
+        // The tone is high before and gone after, low after and absent
+        // before: a steady tone scores nothing, a pass both ways.
+        const float down = approach[j + shift] - recede[j + shift];
+        const float score = std::min(down, up);
+        if (score > best.score) {
+          best.score = score;
+          best.closest_s = first_time_s_ + (t0 + 0.5) * step_s_;
+          best.guard_s = guard * step_s_;
+          best.approach_hz = Hz(j + shift);
+          best.recede_hz = Hz(j);
         }
       }
     }
   }
-  // The strongest, then the next strongest far enough from those taken.
+  return best;
+}
+
+std::vector<PassCandidate> HarmonicEvidence::Search(double min_score, int most) const {
+  std::vector<PassCandidate> found;
+  if (steps_ < 8) return found;
   std::vector<PassCandidate> all;
-  for (const PassCandidate& c : best_at)
+  for (const PassCandidate& c : scored_)
     if (c.score >= min_score) all.push_back(c);
+  // The last steps, whose windows the end of the recording cuts short.
+  Scratch scratch{std::vector<float>(log_bins_), std::vector<float>(log_bins_), {}};
+  for (int t0 = std::max(0, steps_ - reach_ + 1); t0 < steps_; ++t0) {
+    const PassCandidate c = Score(t0, steps_, scratch);
+    if (c.score > 0 && c.score >= min_score) all.push_back(c);
+  }
+  // The strongest, then the next strongest far enough from those taken.
   std::sort(all.begin(), all.end(),
             [](const PassCandidate& a, const PassCandidate& b) { return a.score > b.score; });
   for (const PassCandidate& c : all) {

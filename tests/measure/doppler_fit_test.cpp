@@ -1,4 +1,4 @@
-// The curve of a straight pass and its fit, against independent code and exact data.
+// The fit of a straight pass's curve, on exact and scattered data.
 #include "measure/doppler_fit.h"
 
 #include <gtest/gtest.h>
@@ -7,29 +7,10 @@
 #include <map>
 #include <random>
 
-#include "measure/doppler_model.h"
-#include "tools/flyby_simulator.h"
+#include "measure/flyby_measurement.h"
 
 namespace sonavel {
 namespace {
-
-TEST(DopplerModelTest, TheClosedFormAgreesWithTheSimulatorsNewtonSolution) {
-  struct Case {
-    double v, d, t0, c;
-  };
-  const Case cases[] = {{41.7, 20, 4, 340.3}, {8.3, 5, 1, 325.0}, {111, 100, 10, 351.9},
-                        {200, 3, 0, 343.0}};
-  for (const Case& g : cases)
-    for (double t = g.t0 - 20; t <= g.t0 + 20; t += 0.37) {
-      const double ours = DopplerHeardHz(1000, t, g.v, g.d, g.t0, g.c);
-      const double theirs = flyby::HeardFrequency(1000, t, g.v, g.d, g.t0, g.c);
-      ASSERT_NEAR(ours, theirs, 1e-6) << "v " << g.v << " d " << g.d << " t " << t;
-    }
-  // Far before and after: the plateaus f / (1 -+ v / c).
-  EXPECT_NEAR(DopplerHeardHz(1000, -1e5, 34, 10, 0, 340), 1000 / (1 - 0.1), 1e-3);
-  EXPECT_NEAR(DopplerHeardHz(1000, 1e5, 34, 10, 0, 340), 1000 / (1 + 0.1), 1e-3);
-  EXPECT_NEAR(SoundSpeedMs(20), 343.0, 0.2);
-}
 
 // Points of harmonics 1 to 5 every 10 ms over a pass, exactly on its curve,
 // or with Gaussian scatter of `sigma` Hz.
