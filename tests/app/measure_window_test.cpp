@@ -369,8 +369,10 @@ TEST_F(MeasureWindowTest, ARefreshClearsTheCurvesAndALoadTheResultToo) {
   PressMeasure();
   WaitForResult();
   const std::string result = Result();
+  // The temperature was left at its start-up value: a guess.
   EXPECT_EQ(result,
-            "Measured: 150.0 km/h (148.0–152.0) = 93.2 mph, closest 20.0 m at 4.00 s, f0 400.0 Hz");
+            "Measured: 150.0 km/h (148.0–152.0) = 93.2 mph, closest 20.0 m at 4.00 s, f0 400.0 Hz "
+            "[temperature assumed]");
   ASSERT_GT(CurvePixels(), 0);
 
   window_->Guarded([&] { w().ToolButton3.Click(); });
@@ -590,7 +592,7 @@ TEST_F(MeasureWindowTest, CtrlClickMeasuresTheLineUnderItAndSetsNoMarker) {
     int x, y;
   };
   const Click clicks[] = {{300, 200}, {450, 60}};
-  double last_hz = 0, last_s = 1e9;
+  double last_hz = 0, last_s = -1;
   for (const Click& click : clicks) {
     SCOPED_TRACE(std::to_string(click.x) + ", " + std::to_string(click.y));
     const std::string speed = w().Label1.Caption();
@@ -604,7 +606,7 @@ TEST_F(MeasureWindowTest, CtrlClickMeasuresTheLineUnderItAndSetsNoMarker) {
     EXPECT_EQ(given->near_time_s, frame->time_s);
     EXPECT_EQ(given->near_hz, HzAtColumn(*state_, click.x));
     EXPECT_GT(given->near_hz, last_hz);
-    EXPECT_LT(given->near_time_s, last_s);  // time runs upward
+    EXPECT_GT(given->near_time_s, last_s);  // time runs upward
     EXPECT_GE(given->near_time_s, 0);
     EXPECT_LE(given->near_time_s, 8);
     last_hz = given->near_hz;

@@ -106,8 +106,8 @@ TEST(MeasureReportTest, EachFormatTellsWhyAndWhereTheCandidateWasOrThatTheTemper
        "59,"
        "\"distance_m\":19.84,\"time_s\":4.016,\"f0_hz\":300.06,\"warnings\":[]}\n"},
   };
-  const size_t csv_columns = std::count(ReportHeader(ReportFormat::Csv).begin(),
-                                        ReportHeader(ReportFormat::Csv).end(), ',');
+  const std::string header = ReportHeader(ReportFormat::Csv);
+  const size_t csv_columns = std::count(header.begin(), header.end(), ',');
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     EXPECT_EQ(ReportLines(c.result, ReportFormat::Text), c.text);
