@@ -142,6 +142,28 @@ const Edition kGermanEdition = {
             .NoFlyBy = "Kein Vorbeiflug gefunden",
             .TooShort = "Zu wenig Ton zum Messen",
             .Cancelled = "Abgebrochen",
+            .TemperatureAssumed = "Temperatur angenommen",
+            .EdgeOfSound = "Stufe am Rand des Tons",
+            .ModelChoice = "Tonhöhe mehrdeutig",
+            .PitchWanders = "Motorton wandert",
+            .LostTones = "die Töne ließen sich nicht durch den Vorbeiflug verfolgen",
+            .SteadyTones = "gleichbleibende Töne erklären den Klang ebenso gut wie ein Vorbeiflug",
+            .WideScatter = "die Töne streuen viel stärker um die Kurve, als ein Vorbeiflug zulässt",
+            .OneSide = "nur eine Seite des Vorbeiflugs enthält die Töne",
+            .OneHarmonic =
+                "nur eine Harmonische war zu hören, vielleicht wurden zwei Klänge verbunden",
+            .Distance = "der kleinste Abstand läge außerhalb von 1 bis 250 m",
+            .SpeedOutOfRange = "die Geschwindigkeit liegt außerhalb des gesuchten Bereichs",
+            .AmbiguousHarmonics = "eine andere Zählung der Harmonischen passt ebenso gut, mit "
+                                  "anderer Geschwindigkeit",
+            .Glide = "ein abwärts gleitender Ton, der dann abbricht, erklärt den Klang ebenso gut "
+                     "wie ein Vorbeiflug",
+            .Loudness = "der Klang ist nicht beim kleinsten Abstand am lautesten",
+            .NotConverged = "die Anpassung fand keine stabile Kurve",
+            .WideInterval = "das 95-%-Intervall ist breiter als ±25 %",
+            .CurveMisplaced = "die angepasste Kurve verfehlt den Ton, wo die Suche ihn sah",
+            .OneWayGlide = "der Ton gleitet nur in eine Richtung, keine Seite kommt zur Ruhe",
+            .Candidate = " (bester Kandidat bei {time} s, {approach} → {recede} Hz)",
         },
     .Hand =
         {

@@ -1,5 +1,7 @@
 #include "app/measure_text.h"
 
+#include <algorithm>
+
 #include "controls/number_format.h"
 #include "display/speed_meter.h"
 
@@ -20,26 +22,111 @@ std::string WarningText(PassWarning warning, const MeasureTexts& texts) {
       return texts.LargeResiduals;
     case PassWarning::StrongDrift:
       return texts.StrongDrift;
-    default:
-      break;
+    case PassWarning::TemperatureAssumed:
+      return texts.TemperatureAssumed;
+    case PassWarning::EdgeOfSound:
+      return texts.EdgeOfSound;
+    case PassWarning::ModelChoice:
+      return texts.ModelChoice;
+    case PassWarning::PitchWanders:
+      return texts.PitchWanders;
   }
   return {};
 }
 
-std::string RefusalText(Refusal refusal, const MeasureTexts& texts) {
+std::vector<PassWarning> ShownWarnings(const FlyByPass& pass) {
+  std::vector<PassWarning> shown = pass.warnings;
+  if (pass.temperature_assumed &&
+      std::find(shown.begin(), shown.end(), PassWarning::TemperatureAssumed) == shown.end())
+    shown.push_back(PassWarning::TemperatureAssumed);
+  return shown;
+}
+
+namespace {
+
+// The refusals that turn down a candidate that was found.
+bool IsCandidateCheck(Refusal refusal) {
+  switch (refusal) {
+    case Refusal::None:
+    case Refusal::NoFlyBy:
+    case Refusal::TooShort:
+    case Refusal::Cancelled:
+      return false;
+    default:
+      return true;
+  }
+}
+
+std::string ReasonClause(Refusal reason, const MeasureTexts& texts) {
+  switch (reason) {
+    case Refusal::None:
+    case Refusal::NoFlyBy:
+    case Refusal::TooShort:
+    case Refusal::Cancelled:
+      return {};
+    case Refusal::LostTones:
+      return texts.LostTones;
+    case Refusal::SteadyTones:
+      return texts.SteadyTones;
+    case Refusal::WideScatter:
+      return texts.WideScatter;
+    case Refusal::OneSide:
+      return texts.OneSide;
+    case Refusal::OneHarmonic:
+      return texts.OneHarmonic;
+    case Refusal::Distance:
+      return texts.Distance;
+    case Refusal::SpeedOutOfRange:
+      return texts.SpeedOutOfRange;
+    case Refusal::AmbiguousHarmonics:
+      return texts.AmbiguousHarmonics;
+    case Refusal::Glide:
+      return texts.Glide;
+    case Refusal::Loudness:
+      return texts.Loudness;
+    case Refusal::NotConverged:
+      return texts.NotConverged;
+    case Refusal::WideInterval:
+      return texts.WideInterval;
+    case Refusal::CurveMisplaced:
+      return texts.CurveMisplaced;
+    case Refusal::OneWayGlide:
+      return texts.OneWayGlide;
+  }
+  return {};
+}
+
+}  // namespace
+
+Refusal CandidateReason(Refusal refusal, const std::optional<RejectedCandidate>& candidate) {
+  if (refusal == Refusal::NoFlyBy && candidate && IsCandidateCheck(candidate->reason))
+    return candidate->reason;
+  return refusal;
+}
+
+std::string RefusalText(Refusal refusal, const std::optional<RejectedCandidate>& candidate,
+                        const MeasureTexts& texts) {
   switch (refusal) {
     case Refusal::None:
       return {};
-    case Refusal::NoFlyBy:
-      return texts.NoFlyBy;
     case Refusal::TooShort:
       return texts.TooShort;
     case Refusal::Cancelled:
       return texts.Cancelled;
     default:
-      return texts.NoFlyBy;
+      break;
   }
-  return {};
+  std::string text = texts.NoFlyBy;
+  const std::string clause = ReasonClause(CandidateReason(refusal, candidate), texts);
+  if (!clause.empty()) text += ": " + clause;
+  if (candidate) {
+    std::string where = texts.Candidate;
+    ReplaceAll(where, "{time}", FormatFixed(candidate->time_s, 1));
+    ReplaceAll(where, "{approach}", FormatFixed(candidate->approach_hz, 0));
+    ReplaceAll(where, "{recede}", FormatFixed(candidate->recede_hz, 0));
+    text += where;
+  }
+  return text;
 }
 
 std::string PassText(const FlyByPass& pass, const MeasureTexts& texts, bool outside_part) {
@@ -53,16 +140,17 @@ std::string PassText(const FlyByPass& pass, const MeasureTexts& texts, bool outs
   ReplaceAll(text, "{time}", FormatFixed(pass.time_s.value, 2));
   ReplaceAll(text, "{f0}", FormatFixed(pass.f0_hz.value, 1));
   if (outside_part) text += texts.OutsidePart;
-  for (size_t w = 0; w < pass.warnings.size(); ++w)
-    text += (w == 0 ? " [" : ", ") + WarningText(pass.warnings[w], texts);
-  if (!pass.warnings.empty()) text += "]";
+  const std::vector<PassWarning> warnings = ShownWarnings(pass);
+  for (size_t w = 0; w < warnings.size(); ++w)
+    text += (w == 0 ? " [" : ", ") + WarningText(warnings[w], texts);
+  if (!warnings.empty()) text += "]";
   return text;
 }
 
 std::string MeasurementText(const Measurement& measurement, const MeasureTexts& texts,
                             const ShownSpan& shown) {
   if (measurement.passes.empty()) {
-    const std::string reason = RefusalText(measurement.refusal, texts);
+    const std::string reason = RefusalText(measurement.refusal, measurement.candidate, texts);
     return reason.empty() ? texts.NoFlyBy : reason;
   }
   std::string text = texts.Measured;

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "controls/edition.h"
 #include "measure/flyby_measurement.h"
@@ -21,7 +23,20 @@ struct ShownSpan {
 std::string PassText(const FlyByPass& pass, const MeasureTexts& texts, bool outside_part = false);
 
 std::string WarningText(PassWarning warning, const MeasureTexts& texts);
-std::string RefusalText(Refusal refusal, const MeasureTexts& texts);
+
+// The warnings a pass shows: its own, and that the temperature was assumed
+// when it was, once.
+std::vector<PassWarning> ShownWarnings(const FlyByPass& pass);
+
+// The reason a candidate was turned down: the refusal's own, or the
+// candidate's when the refusal only says that no fly-by was found. None for
+// the refusals that are not about a candidate.
+Refusal CandidateReason(Refusal refusal, const std::optional<RejectedCandidate>& candidate);
+
+// Why there is no measurement, in a sentence: "No fly-by found", with the
+// reason the candidate failed and where it was, when there was one.
+std::string RefusalText(Refusal refusal, const std::optional<RejectedCandidate>& candidate,
+                        const MeasureTexts& texts);
 
 // The result line: every pass, each marked when it lies outside `shown`, or
 // the reason there is none.

@@ -7,6 +7,7 @@
 #include "analysis/refresh.h"
 #include "app/measure_curves.h"
 #include "app/measure_text.h"
+#include "app/picture_scales.h"
 #include "app/window_layout.h"
 #include "app/window_load.h"
 #include "wav/open_recording.h"
@@ -45,7 +46,10 @@ TSonavel::TSonavel(AnalysisState& state, Platform& platform, const Edition& edit
   w_.LimTrackBar.OnChange = [this] { LimTrackBarChange(); };
   w_.CFARTrackBar.OnChange = [this] { CFARTrackBarChange(); };
   w_.TrackBar1.OnChange = [this] { TrackBar1Change(); };
-  w_.SpinEdit1.OnChange = [this] { SpinEdit1Change(); };
+  w_.SpinEdit1.OnChange = [this] {
+    temperature_given_ = true;
+    SpinEdit1Change();
+  };
   w_.Timer1.OnTimer = [this] { Timer1Timer(); };
   w_.Overview.OnMove = [this](int64_t centre, bool settled) { OverviewMove(centre, settled); };
   w_.MeasureButton.OnClick = [this] { MeasureButtonClick(); };
@@ -345,8 +349,27 @@ void TSonavel::MeasureButtonClick() {
     return;
   }
   if (!s_.FileValid) return;
+  StartMeasurement(MeasureSettings{});
+}
+
+void TSonavel::Image1MeasureLine(int x, int y) {
+  if (loading_ || Measuring() || !s_.FileValid || s_.GraphicMode != 2 || s_.SampleRate <= 0 ||
+      x < ShownFirstColumn() || x > ShownLastColumn())
+    return;
+  const std::optional<PictureFrame> frame = FrameAtRow(s_, SpectrogramFrames(s_), y);
+  const double hz = HzAtColumn(s_, x);
+  if (!frame || !(hz > 0)) return;
   MeasureSettings settings;
+  settings.near_time_s = frame->time_s;
+  settings.near_hz = hz;
+  StartMeasurement(settings);
+}
+
+void TSonavel::StartMeasurement(const MeasureSettings& hint) {
+  MeasureSettings settings = hint;
   settings.temperature_c = FieldCelsius(w_.SpinEdit1.Value(), edition_);
+  settings.temperature_assumed = !temperature_given_;
+  measured_with_ = settings;
   measured_.reset();
   if (curves_drawn_) ToolButton3Click();  // the curves of the result before go with it
   HoldInput();
@@ -386,6 +409,8 @@ void TSonavel::FinishMeasurement() {
   }
   w_.lblMeasured.SetCaption("");
   measured_ = run->Take();
+  for (FlyByPass& pass : measured_->passes)
+    pass.temperature_assumed |= measured_with_.temperature_assumed;
   ShowMeasurement();
   DrawMeasuredCurves();
 }
@@ -426,9 +451,10 @@ void TSonavel::DrawMeasuredCurves() {
   for (const FlyByPass& pass : measured_->passes)
     if (shown.Contains(pass.time_s.value))
       DrawPassCurves(bitmap_, s_, pass, kMeasuredCurveColour,
-                     zoom_ > 1 ? std::optional(ColumnSpan{ShownFirstColumn(),
-                                                          ShownLastColumn() - ShownFirstColumn() + 1})
-                               : std::nullopt);
+                     zoom_ > 1
+                         ? std::optional(ColumnSpan{ShownFirstColumn(),
+                                                    ShownLastColumn() - ShownFirstColumn() + 1})
+                         : std::nullopt);
   curves_drawn_ = true;
   w_.Image1.Show(bitmap_);
 }

@@ -110,6 +110,10 @@ class TSonavel {
   // The automatic measurement of the whole recording: starts it on a worker
   // thread, or cancels the one that runs.
   void MeasureButtonClick();
+  // Ctrl+left click in the 2D picture: "measure this line", the whole
+  // recording measured with the clicked frame's time and the clicked
+  // column's frequency as the hint of where the pass is. No marker is set.
+  void Image1MeasureLine(int x, int y);
   // Escape: cancels a running measurement.
   void CancelMeasurement();
   void MeasureTimerTimer();
@@ -129,6 +133,7 @@ class TSonavel {
   void PlaceOverview();
   void HoldInput();
   void ReleaseInput();
+  void StartMeasurement(const MeasureSettings& settings);
   void FinishMeasurement();
   void ShowMeasurement();
   void DrawMeasuredCurves();
@@ -165,6 +170,10 @@ class TSonavel {
   Measurer measurer_;
   std::unique_ptr<MeasureRun> run_;
   std::optional<Measurement> measured_;  // the last result, until the next load
+  MeasureSettings measured_with_;        // the settings of the running or last measurement
+  // The user has set the temperature since start: until then the start-up
+  // value is a guess, and the measurement says so.
+  bool temperature_given_ = false;
   // The controls a running measurement has disabled, with their state before.
   std::vector<std::pair<Control*, bool>> held_;
   int measured_gap_ = 0;       // from the picture's bottom edge to the result line

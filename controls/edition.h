@@ -40,6 +40,29 @@ struct MeasureTexts {
   std::string NoFlyBy;
   std::string TooShort;
   std::string Cancelled;
+  // More warnings of a pass.
+  std::string TemperatureAssumed;
+  std::string EdgeOfSound;
+  std::string ModelChoice;
+  std::string PitchWanders;
+  // Why a candidate was no pass after all: after NoFlyBy and ": ".
+  std::string LostTones;
+  std::string SteadyTones;
+  std::string WideScatter;
+  std::string OneSide;
+  std::string OneHarmonic;
+  std::string Distance;
+  std::string SpeedOutOfRange;
+  std::string AmbiguousHarmonics;
+  std::string Glide;
+  std::string Loudness;
+  std::string NotConverged;
+  std::string WideInterval;
+  std::string CurveMisplaced;
+  std::string OneWayGlide;
+  // The candidate a refusal rejected, after its reason: {time} (s),
+  // {approach} and {recede} (its fundamental in Hz) stand for the numbers.
+  std::string Candidate;
 };
 
 // The texts of measuring by hand beyond the two markers: the read-out under

@@ -24,7 +24,7 @@ _sonavel_cli()
         info) options='--' ;;
         render | spectra) options="$analysis --" ;;
         speed) options='--upper --lower --temp --rate' ;;
-        measure) options='--temp --format --fmin --fmax --plot --' ;;
+        measure) options='--temp --format --fmin --fmax --plot --near --explain --' ;;
         *) return ;;
     esac
 
@@ -39,7 +39,7 @@ _sonavel_cli()
             [[ $cur == *[0-9] ]] && COMPREPLY=("${cur}C" "${cur}F")
             return
             ;;
-        --threshold | --points | --size | --start | --upper | --lower | --rate | --fmin | --fmax)
+        --threshold | --points | --size | --start | --upper | --lower | --rate | --fmin | --fmax | --near)
             return
             ;;
         --plot)

@@ -10,6 +10,7 @@
 
 #include "app/cli/cli_commands.h"
 #include "app/cli/cli_options.h"
+#include "app/cli/measure_options.h"
 #include "app/cli/measure_plot.h"
 #include "app/cli/measure_report.h"
 #include "app/cli/output_file.h"
@@ -28,7 +29,9 @@ const char* const kMeasureHelp =
     "constant speed is fitted to them.\n"
     "\n"
     "  --temp TEMP       air temperature with its unit, such as 59F or 15C, from -50C to\n"
-    "                    60C; it sets the speed of sound (default 15C, that is 59F)\n"
+    "                    60C; it sets the speed of sound. Without it the measurement\n"
+    "                    takes 15C (59F), widens its interval for the guess and warns\n"
+    "                    'temperature assumed'\n"
     "  --format text|csv|json\n"
     "                    text: a line in words per pass (default); csv: a header row,\n"
     "                    then a row per pass; json: an object per pass, one per line\n"
@@ -39,7 +42,14 @@ const char* const kMeasureHelp =
     "                    extension; -2, -3... for a NAME given before): the measuring\n"
     "                    spectrogram in grey, the tracked tones in red (orange: left out\n"
     "                    of the fit), the fitted curves in blue; none for a FILE that\n"
-    "                    could not be read or is too short. DIR is made if need be\n"
+    "                    could not be read or is too short. DIR is made if need be.\n"
+    "                    The picture shows the band of the pass's tones; of a refused\n"
+    "                    file, the candidate turned down in magenta, dashed\n"
+    "  --near TIME[:HZ]  where the pass is, as you saw it: TIME in seconds from the\n"
+    "                    start (0 or more), a moment on either side of the pass or in\n"
+    "                    its step, and HZ (above 0) a tone of it then\n"
+    "  --explain         after the result, each stage of the measurement in words, one\n"
+    "                    a line (on standard error with csv and json); one FILE only\n"
     "  -h, --help        show this help\n"
     "  --                ends the options: a FILE after it may start with -\n"
     "\n"
@@ -48,9 +58,12 @@ const char* const kMeasureHelp =
     "to the microphone; time_s, the time of closest approach in seconds from the start of\n"
     "the file; f0_hz, the fundamental tone as the aircraft emits it; warnings, such as\n"
     "'approach not recorded', 'recede not recorded', 'tones scatter widely', 'engine\n"
-    "speed drifts strongly'. A file without a measurement gives one line with its error\n"
-    "instead: 'No fly-by found', 'Too little sound to measure', or why it could not be\n"
-    "read.\n"
+    "speed drifts strongly', 'temperature assumed'. A file without a measurement gives\n"
+    "one line with its error instead: 'No fly-by found' (with why the best candidate\n"
+    "failed and where it was, when there was one), 'Too little sound to measure', or why\n"
+    "it could not be read; csv and json add reason, a short key such as no_fly_by,\n"
+    "wide_scatter or unreadable, and the candidate: candidate_time_s,\n"
+    "candidate_approach_hz and candidate_recede_hz (json: an object or null).\n"
     "\n"
     "The files are measured in parallel, on every core; the results come in the order\n"
     "the files are given.\n"
@@ -59,41 +72,6 @@ const char* const kMeasureHelp =
     "read, or its plot could not be written, 2 wrong options.\n";
 
 namespace {
-
-struct MeasureOptions {
-  MeasureSettings settings;
-  ReportFormat format = ReportFormat::Text;
-  std::string plot_dir;
-  std::vector<std::string> files;
-};
-
-// The options; false when help was asked for.
-bool ParseMeasure(const std::vector<std::string>& args, MeasureOptions& o) {
-  Options options;
-  std::string temp = "15C";
-  int format = 0;
-  double fmin = 0, fmax = 0;
-  const Interval tones{0, 1e6, false};
-  options.Text("--temp", temp);
-  options.Choice("--format", format, {"text", "csv", "json"});
-  options.Number("--fmin", fmin, tones);
-  options.Number("--fmax", fmax, tones);
-  options.Text("--plot", o.plot_dir);
-  options.Rest(o.files);
-  if (!options.Parse(args)) return false;
-  if (o.files.empty()) throw UsageError("no recording given");
-  const double celsius = Celsius("--temp", temp);
-  if (celsius < -50 || celsius > 60)
-    throw UsageError("--temp: '" + temp + "' is not from -50C to 60C (-58F to 140F)");
-  if (fmin > 0 && fmax > 0 && fmax <= fmin)
-    throw UsageError("--fmax " + NumberText(fmax) + " is not above --fmin " + NumberText(fmin));
-  o.settings.temperature_c = celsius;
-  o.settings.fmin_hz = fmin;
-  o.settings.fmax_hz = fmax;
-  o.settings.keep_spectrogram = !o.plot_dir.empty();
-  o.format = static_cast<ReportFormat>(format);
-  return true;
-}
 
 // DIR/NAME.png for each file, a later file of the same NAME numbered.
 std::vector<std::string> PlotPaths(const MeasureOptions& o) {
@@ -124,13 +102,12 @@ void MeasureFile(const std::string& file, const std::string& plot, const Measure
     RecordingAnalysis analysis(font, 615, 271);
     if (auto problem = analysis.Load(file)) {
       job.result.error = *problem;
+      job.result.reason = "unreadable";
       return;
     }
     measured = MeasureFlyBys(analysis.State().Recording, o.settings);
   }
-  job.result.passes = measured.passes;
-  if (measured.passes.empty())
-    job.result.error = RefusalText(measured.refusal, kEnglishEdition.Measure);
+  job.result = FromMeasurement(file, measured, o.settings);
   if (plot.empty()) return;
   // A recording too short to measure has no spectrogram to show.
   if (measured.passes.empty() && measured.spectrogram.frames == 0) return;
@@ -182,6 +159,7 @@ int Measure(const std::vector<std::string>& args) {
       } catch (const std::exception& e) {
         job.result.passes.clear();
         job.result.error = e.what();
+        job.result.reason = "failed";
       }
       const std::lock_guard<std::mutex> hold(lock);
       jobs[i] = std::move(job);
@@ -202,6 +180,10 @@ int Measure(const std::vector<std::string>& args) {
     const Job& job = jobs[i];
     hold.unlock();
     std::fputs(ReportLines(job.result, o.format).c_str(), stdout);
+    // The stages in words after the result; beside a table they go apart, so
+    // that the table stays one to read by a program.
+    if (o.settings.explain)
+      std::fputs(StageLines(job.result).c_str(), o.format == ReportFormat::Text ? stdout : stderr);
     std::fflush(stdout);
     if (job.result.passes.empty()) status = 1;
     if (!job.plot_problem.empty()) {

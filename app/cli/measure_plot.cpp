@@ -3,7 +3,10 @@
 #include <algorithm>
 #include <cmath>
 #include <string>
+#include <utility>
 
+#include "app/measure_text.h"
+#include "controls/edition.h"
 #include "controls/number_format.h"
 
 namespace sonavel::cli {
@@ -18,7 +21,8 @@ constexpr double kBlackDb = 30.0;
 // Where the spectrogram lies in the picture, and how frequency and time map
 // onto its columns and rows.
 struct PlotArea {
-  int width = 0, height = 0;  // of the spectrogram
+  int width = 0, height = 0;        // of the spectrogram
+  int first_bin = 0, last_bin = 0;  // the bins shown, the last one excluded
   double first_hz = 0, last_hz = 1, first_s = 0, last_s = 1;
 
   double X(double hz) const { return kLeft + (hz - first_hz) / (last_hz - first_hz) * width; }
@@ -41,19 +45,18 @@ std::string Trimmed(double value) {
   return text;
 }
 
+// The label font has ASCII alone.
+std::string Ascii(std::string text) {
+  ReplaceAll(text, "→", "->");
+  ReplaceAll(text, "±", "+-");
+  ReplaceAll(text, "–", "-");
+  return text;
+}
+
 std::string Title(const Measurement& m) {
-  switch (m.refusal) {
-    case Refusal::NoFlyBy:
-      return "No fly-by found";
-    case Refusal::TooShort:
-      return "Too little sound to measure";
-    case Refusal::Cancelled:
-      return "Cancelled";
-    case Refusal::None:
-      break;
-    default:
-      return "No fly-by found";
-  }
+  if (m.passes.empty())
+    return Ascii(RefusalText(m.refusal == Refusal::None ? Refusal::NoFlyBy : m.refusal, m.candidate,
+                             kEnglishEdition.Measure));
   std::string title;
   for (const FlyByPass& p : m.passes) {
     if (!title.empty()) title += " | ";
@@ -65,14 +68,25 @@ std::string Title(const Measurement& m) {
   return title;
 }
 
+// The times a pass's curves are drawn over: those of its tracked points.
+std::pair<double, double> PassTimes(const FlyByPass& pass) {
+  double first_s = pass.time_s.value, last_s = pass.time_s.value;
+  for (const TrackedPoint& point : pass.points) {
+    first_s = std::min(first_s, point.time_s);
+    last_s = std::max(last_s, point.time_s);
+  }
+  return {first_s, last_s};
+}
+
 void DrawGrey(OffscreenBitmap& bitmap, const MeasuringSpectrogram& g, const PlotArea& area) {
+  const int shown_bins = area.last_bin - area.first_bin;
   for (int row = 0; row < area.height; ++row) {
     // The frames and bins under each pixel, their loudest shown.
     const int f0 = row * g.frames / area.height;
     const int f1 = std::max(f0 + 1, (row + 1) * g.frames / area.height);
     for (int column = 0; column < area.width; ++column) {
-      const int b0 = column * g.bins / area.width;
-      const int b1 = std::max(b0 + 1, (column + 1) * g.bins / area.width);
+      const int b0 = area.first_bin + column * shown_bins / area.width;
+      const int b1 = std::max(b0 + 1, area.first_bin + (column + 1) * shown_bins / area.width);
       float loudest = 0;
       for (int f = f0; f < f1; ++f)
         for (int b = b0; b < b1; ++b)
@@ -117,15 +131,13 @@ void DrawPass(OffscreenBitmap& bitmap, const FlyByPass& pass, const PlotArea& ar
   for (const TrackedPoint& point : pass.points) {
     const int x = static_cast<int>(std::lround(area.X(point.frequency_hz)));
     const int y = static_cast<int>(std::lround(area.Y(point.time_s)));
+    // Points of the band shown alone: the labels beside it stay clear.
+    if (x - 1 < kLeft || x + 1 >= kLeft + area.width) continue;
     const uint32_t colour = point.used ? kPlotPointColour : kPlotOutlierColour;
     for (int dy = 0; dy < 2; ++dy)
       for (int dx = -1; dx <= 1; dx += 2) bitmap.SetPixel(x + dx, y + dy, colour);
   }
-  double first_s = pass.time_s.value, last_s = pass.time_s.value;
-  for (const TrackedPoint& point : pass.points) {
-    first_s = std::min(first_s, point.time_s);
-    last_s = std::max(last_s, point.time_s);
-  }
+  const auto [first_s, last_s] = PassTimes(pass);
   bitmap.SetPenColor(kPlotCurveColour);
   bitmap.SetPenMode(PenMode::Copy);
   const int top = static_cast<int>(std::ceil(area.Y(last_s)));
@@ -151,19 +163,79 @@ void DrawPass(OffscreenBitmap& bitmap, const FlyByPass& pass, const PlotArea& ar
   }
 }
 
+// A dashed line of the candidate's colour, inside the spectrogram only.
+void DashedLine(OffscreenBitmap& bitmap, const PlotArea& area, double x0, double y0, double x1,
+                double y1) {
+  const int steps = static_cast<int>(std::ceil(std::max(std::fabs(x1 - x0), std::fabs(y1 - y0))));
+  for (int i = 0; i <= steps; ++i) {
+    if ((i / 4) % 2 == 1) continue;
+    const double f = steps == 0 ? 0.0 : double(i) / steps;
+    const int x = static_cast<int>(std::lround(x0 + f * (x1 - x0)));
+    const int y = static_cast<int>(std::lround(y0 + f * (y1 - y0)));
+    if (x >= kLeft && x < kLeft + area.width && y >= kTop && y < kTop + area.height)
+      bitmap.SetPixel(x, y, kPlotCandidateColour);
+  }
+}
+
+// The step a pass at the candidate would make, each harmonic's: its approach
+// tone for a while before its time, its recede tone after, joined at its time.
+void DrawCandidate(OffscreenBitmap& bitmap, const RejectedCandidate& c, const PlotArea& area) {
+  const double y = area.Y(c.time_s);
+  const double reach = std::max(12.0, area.height / 8.0);  // pixels before and after
+  for (int k = 1; k <= kPlotCandidateHarmonics; ++k) {
+    const double approach = area.X(k * c.approach_hz), recede = area.X(k * c.recede_hz);
+    DashedLine(bitmap, area, approach, y + reach, approach, y);
+    DashedLine(bitmap, area, approach, y, recede, y);
+    DashedLine(bitmap, area, recede, y, recede, y - reach);
+  }
+}
+
 }  // namespace
+
+FrequencyBand PlotBand(const Measurement& m) {
+  const MeasuringSpectrogram& g = m.spectrogram;
+  const FrequencyBand whole{g.first_hz - g.bin_step_hz / 2,
+                            g.first_hz + (g.bins - 0.5) * g.bin_step_hz};
+  double low = HUGE_VAL, high = -HUGE_VAL;
+  auto take = [&](double hz) {
+    if (!std::isfinite(hz)) return;
+    low = std::min(low, hz);
+    high = std::max(high, hz);
+  };
+  for (const FlyByPass& pass : m.passes) {
+    const auto [first_s, last_s] = PassTimes(pass);
+    for (int harmonic : pass.harmonics)
+      for (int i = 0; i <= 64; ++i)
+        take(pass.HeardHz(harmonic, first_s + (last_s - first_s) * i / 64));
+    for (const TrackedPoint& point : pass.points) take(point.frequency_hz);
+  }
+  if (m.passes.empty() && m.candidate)
+    for (int k = 1; k <= kPlotCandidateHarmonics; ++k) {
+      take(k * m.candidate->approach_hz);
+      take(k * m.candidate->recede_hz);
+    }
+  if (!(high > low)) return whole;
+  const double margin = std::max(0.1 * (high - low), 4 * g.bin_step_hz);
+  return {std::max(whole.low_hz, low - margin), std::min(whole.high_hz, high + margin)};
+}
 
 OffscreenBitmap MeasurementPlot(const Measurement& m, const GlyphSet& font) {
   const MeasuringSpectrogram& g = m.spectrogram;
   if (g.frames <= 0 || g.bins <= 0 ||
       g.level_db.size() < static_cast<size_t>(g.frames) * static_cast<size_t>(g.bins))
     return OffscreenBitmap(font, 1, 1);
+  if (!(g.bin_step_hz > 0)) return OffscreenBitmap(font, 1, 1);
   PlotArea area;
-  area.width = std::clamp(g.bins, 400, 1200);
+  // The whole bins of the band; bin b spans b - 1/2 to b + 1/2 steps, frame f likewise.
+  const FrequencyBand band = PlotBand(m);
+  const auto bin_of = [&](double hz) { return (hz - g.first_hz) / g.bin_step_hz + 0.5; };
+  area.first_bin = std::clamp(static_cast<int>(std::floor(bin_of(band.low_hz))), 0, g.bins - 1);
+  area.last_bin =
+      std::clamp(static_cast<int>(std::ceil(bin_of(band.high_hz))), area.first_bin + 1, g.bins);
+  area.width = std::clamp(area.last_bin - area.first_bin, 400, 1200);
   area.height = std::clamp(g.frames, 300, 900);
-  // Bin b spans b - 1/2 to b + 1/2 steps; frame f likewise.
-  area.first_hz = g.first_hz - g.bin_step_hz / 2;
-  area.last_hz = area.first_hz + g.bins * g.bin_step_hz;
+  area.first_hz = g.first_hz + (area.first_bin - 0.5) * g.bin_step_hz;
+  area.last_hz = g.first_hz + (area.last_bin - 0.5) * g.bin_step_hz;
   area.first_s = g.first_time_s - g.frame_step_s / 2;
   area.last_s = area.first_s + g.frames * g.frame_step_s;
   if (!(area.last_hz > area.first_hz) || !(area.last_s > area.first_s))
@@ -174,6 +246,7 @@ OffscreenBitmap MeasurementPlot(const Measurement& m, const GlyphSet& font) {
   DrawGrey(bitmap, g, area);
   DrawAxes(bitmap, area, font.Height());
   for (const FlyByPass& pass : m.passes) DrawPass(bitmap, pass, area);
+  if (m.passes.empty() && m.candidate) DrawCandidate(bitmap, *m.candidate, area);
   bitmap.SetFontColor(kBlack);
   bitmap.TextOut(kLeft, 3, Title(m));
   return bitmap;

@@ -7,15 +7,31 @@
 namespace sonavel::cli {
 
 // Colours of the plot, 0x00BBGGRR.
-inline constexpr uint32_t kPlotPointColour = 0x0000FF;    // a tracked point the fit used: red
-inline constexpr uint32_t kPlotOutlierColour = 0x00A5FF;  // one it left out: orange
-inline constexpr uint32_t kPlotCurveColour = 0xFF8000;    // the fitted curves: blue
+inline constexpr uint32_t kPlotPointColour = 0x0000FF;      // a tracked point the fit used: red
+inline constexpr uint32_t kPlotOutlierColour = 0x00A5FF;    // one it left out: orange
+inline constexpr uint32_t kPlotCurveColour = 0xFF8000;      // the fitted curves: blue
+inline constexpr uint32_t kPlotCandidateColour = 0xFF00FF;  // a candidate turned down: magenta
+// The harmonics of a candidate drawn: as many as the search weighs.
+inline constexpr int kPlotCandidateHarmonics = 6;
+
+// A span of frequencies, in Hz.
+struct FrequencyBand {
+  double low_hz = 0.0;
+  double high_hz = 0.0;
+};
+
+// The band the plot shows: the fitted curves of the harmonics drawn (or the
+// candidate's harmonics, when refused) with a margin of a tenth of their
+// span, at least four bins, on each side; within the spectrogram's band,
+// which it is when there is nothing to show.
+FrequencyBand PlotBand(const Measurement& measurement);
 
 // The measuring spectrogram as a picture to check the work by eye, laid out
 // as the window's 2D view: frequency across, time upward. Grey shows the
 // level from white (0 dB above the local median) to black (30 dB and more);
 // the tracked points and the fitted curve of each harmonic lie over it;
-// frequency and time are labelled along the edges, the result on top.
+// frequency and time are labelled along the edges, the result on top. A
+// refusal's candidate shows as the step its harmonics would make, dashed.
 // Empty (1 x 1) when the measurement kept no spectrogram.
 OffscreenBitmap MeasurementPlot(const Measurement& measurement, const GlyphSet& font);
 

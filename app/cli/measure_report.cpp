@@ -30,6 +30,8 @@ std::string Number(double value, int decimals, const char* not_finite) {
 
 constexpr const char* kFieldNames[] = {"speed_kmh",  "speed_kmh_low", "speed_kmh_high",
                                        "distance_m", "time_s",        "f0_hz"};
+// The candidate a refusal turned down: its time and its fundamental before and after.
+constexpr const char* kCandidateNames[] = {"time_s", "approach_hz", "recede_hz"};
 
 // The length of the UTF-8 sequence at the start of `text`, or 0 when it is
 // not one (overlong forms, surrogates and code points past U+10FFFF are not).
@@ -127,29 +129,110 @@ std::string CsvField(std::string_view text) {
 
 std::vector<std::string> WarningWords(const FlyByPass& pass) {
   std::vector<std::string> words;
-  for (PassWarning warning : pass.warnings)
+  for (PassWarning warning : ShownWarnings(pass))
     words.push_back(WarningText(warning, kEnglishEdition.Measure));
   return words;
+}
+
+std::string RefusalKey(Refusal refusal) {
+  switch (refusal) {
+    case Refusal::None:
+      return "none";
+    case Refusal::NoFlyBy:
+      return "no_fly_by";
+    case Refusal::TooShort:
+      return "too_short";
+    case Refusal::Cancelled:
+      return "cancelled";
+    case Refusal::LostTones:
+      return "lost_tones";
+    case Refusal::SteadyTones:
+      return "steady_tones";
+    case Refusal::WideScatter:
+      return "wide_scatter";
+    case Refusal::OneSide:
+      return "one_side";
+    case Refusal::OneHarmonic:
+      return "one_harmonic";
+    case Refusal::Distance:
+      return "distance";
+    case Refusal::SpeedOutOfRange:
+      return "speed_out_of_range";
+    case Refusal::AmbiguousHarmonics:
+      return "ambiguous_harmonics";
+    case Refusal::Glide:
+      return "glide";
+    case Refusal::Loudness:
+      return "loudness";
+    case Refusal::NotConverged:
+      return "not_converged";
+    case Refusal::WideInterval:
+      return "wide_interval";
+    case Refusal::CurveMisplaced:
+      return "curve_misplaced";
+    case Refusal::OneWayGlide:
+      return "one_way_glide";
+  }
+  return "none";
+}
+
+FileMeasurement FromMeasurement(const std::string& file, const Measurement& measured,
+                                const MeasureSettings& settings) {
+  FileMeasurement result;
+  result.file = file;
+  result.passes = measured.passes;
+  for (FlyByPass& pass : result.passes) pass.temperature_assumed |= settings.temperature_assumed;
+  result.stages = measured.stages;
+  if (!result.passes.empty()) return result;
+  result.error = RefusalText(measured.refusal, measured.candidate, kEnglishEdition.Measure);
+  // A measurement without passes that names no refusal still found none.
+  const Refusal refusal = measured.refusal == Refusal::None ? Refusal::NoFlyBy : measured.refusal;
+  if (result.error.empty()) result.error = kEnglishEdition.Measure.NoFlyBy;
+  result.reason = RefusalKey(CandidateReason(refusal, measured.candidate));
+  result.candidate = measured.candidate;
+  return result;
+}
+
+std::string StageLines(const FileMeasurement& result) {
+  std::string lines;
+  for (const std::string& stage : result.stages) lines += stage + "\n";
+  return lines;
 }
 
 std::string ReportHeader(ReportFormat format) {
   if (format != ReportFormat::Csv) return {};
   std::string header = "file";
   for (const char* name : kFieldNames) header += std::string(",") + name;
-  return header + ",warnings,error\n";
+  header += ",warnings,error,reason";
+  for (const char* name : kCandidateNames) header += std::string(",candidate_") + name;
+  return header + "\n";
 }
 
 std::string ReportLines(const FileMeasurement& result, ReportFormat format) {
   std::string lines;
   if (result.passes.empty()) {
+    const RejectedCandidate* c = result.candidate ? &*result.candidate : nullptr;
+    const double numbers[] = {c ? c->time_s : 0, c ? c->approach_hz : 0, c ? c->recede_hz : 0};
+    const int decimals[] = {3, 2, 2};
     switch (format) {
       case ReportFormat::Text:
         return result.file + ": no measurement: " + result.error + "\n";
-      case ReportFormat::Csv:
-        return CsvField(result.file) + ",,,,,,,," + CsvField(result.error) + "\n";
-      case ReportFormat::Json:
-        return "{\"file\":" + JsonString(result.file) + ",\"error\":" + JsonString(result.error) +
-               "}\n";
+      case ReportFormat::Csv: {
+        std::string row = CsvField(result.file) + ",,,,,,,," + CsvField(result.error) + "," +
+                          CsvField(result.reason);
+        for (int i = 0; i < 3; ++i) row += "," + (c ? Number(numbers[i], decimals[i], "") : "");
+        return row + "\n";
+      }
+      case ReportFormat::Json: {
+        std::string line = "{\"file\":" + JsonString(result.file) +
+                           ",\"error\":" + JsonString(result.error) +
+                           ",\"reason\":" + JsonString(result.reason) + ",\"candidate\":";
+        if (c == nullptr) return line + "null}\n";
+        for (int i = 0; i < 3; ++i)
+          line += std::string(i == 0 ? "{\"" : ",\"") + kCandidateNames[i] +
+                  "\":" + Number(numbers[i], decimals[i], "null");
+        return line + "}}\n";
+      }
     }
   }
   for (const FlyByPass& pass : result.passes) {
@@ -165,7 +248,7 @@ std::string ReportLines(const FileMeasurement& result, ReportFormat format) {
           lines += "," + Number(numbers.values[i], numbers.decimals[i], "");
         std::string joined;
         for (const std::string& w : warnings) joined += (joined.empty() ? "" : "; ") + w;
-        lines += "," + CsvField(joined) + ",\n";
+        lines += "," + CsvField(joined) + ",,,,,\n";  // no error, reason or candidate
         break;
       }
       case ReportFormat::Json: {

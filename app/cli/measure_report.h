@@ -1,5 +1,6 @@
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -13,8 +14,19 @@ namespace sonavel::cli {
 struct FileMeasurement {
   std::string file;
   std::vector<FlyByPass> passes;
-  std::string error;  // empty when there are passes
+  std::string error;   // empty when there are passes: the reason in a sentence
+  std::string reason;  // and as a short stable key: RefusalKey's, "unreadable" or "failed"
+  std::optional<RejectedCandidate> candidate;  // the one a refusal turned down
+  std::vector<std::string> stages;             // the measurement's stages in words
 };
+
+// A file's measurement as the report tells it. The passes say that their
+// temperature was assumed when `settings` assumed it.
+FileMeasurement FromMeasurement(const std::string& file, const Measurement& measured,
+                                const MeasureSettings& settings);
+
+// A short stable English key of a refusal, such as "no_fly_by" or "wide_scatter".
+std::string RefusalKey(Refusal refusal);
 
 enum class ReportFormat { Text, Csv, Json };
 
@@ -24,8 +36,13 @@ std::string ReportHeader(ReportFormat format);
 // One line per pass, or one for the error, each ending in "\n": plain words,
 // CSV rows (RFC 4180) or JSON objects. All three carry the same fields:
 // speed in km/h with its 95 % interval, closest distance in m, its time in s
-// from the start of the file, f0 in Hz, the warnings in short English words.
+// from the start of the file, f0 in Hz, the warnings in short English words;
+// for none, the reason in a sentence and as a key, and the candidate turned
+// down (its time and its fundamental before and after).
 std::string ReportLines(const FileMeasurement& result, ReportFormat format);
+
+// The measurement's stages, one a line, for --explain.
+std::string StageLines(const FileMeasurement& result);
 
 // `text` as a JSON string, quotes included: quotes, backslashes and control
 // characters escaped, bytes that are not UTF-8 replaced by U+FFFD.

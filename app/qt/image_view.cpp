@@ -28,6 +28,7 @@ ImageView::ImageView(Image& model, TSonavel& window, QWidget* parent)
   TSonavel* handlers = &window;
   input_ = {
       .mouse_down = [handlers](MouseButton b, int x, int y) { handlers->Image1MouseDown(b, x, y); },
+      .measure_line = [handlers](int x, int y) { handlers->Image1MeasureLine(x, y); },
       .mouse_move = [handlers](int x, int y,
                                bool shift) { handlers->Image1MouseMove(x, y, shift); },
       .mouse_leave = [handlers] { handlers->Image1MouseLeave(); },
@@ -84,6 +85,10 @@ void ImageView::mousePressEvent(QMouseEvent* event) {
                        : event->button() == Qt::RightButton ? MouseButton::Right
                                                             : MouseButton::Middle;
   const QPoint at = event->position().toPoint();
+  if (event->button() == Qt::LeftButton && event->modifiers().testFlag(Qt::ControlModifier)) {
+    window_.Guarded([&] { input_.measure_line(at.x(), at.y()); });
+    return;
+  }
   if (event->button() == Qt::MiddleButton) pan_x_ = at.x();
   window_.Guarded([&] { input_.mouse_down(button, at.x(), at.y()); });
 }

@@ -13,6 +13,7 @@ namespace sonavel {
 // error boundary. Tests may listen in between.
 struct DrawingInput {
   std::function<void(MouseButton button, int x, int y)> mouse_down;
+  std::function<void(int x, int y)> measure_line;  // Ctrl+left click
   std::function<void(int x, int y, bool shift)> mouse_move;
   std::function<void()> mouse_leave;
   std::function<void(int x, int steps)> wheel;
@@ -22,7 +23,8 @@ struct DrawingInput {
 
 // The drawing: shows Image1's picture with the harmonic comb faintly over it,
 // and takes the mouse into the window's handlers: clicks, moves, the wheel,
-// drags with the middle button, double clicks.
+// drags with the middle button, double clicks; a left click with Ctrl held
+// measures the line under it instead of setting a marker.
 class ImageView : public QWidget {
  public:
   ImageView(Image& model, TSonavel& window, QWidget* parent);

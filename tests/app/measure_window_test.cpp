@@ -10,6 +10,7 @@
 #include <thread>
 
 #include "app/measure_curves.h"
+#include "app/picture_scales.h"
 #include "app/sonavel_window.h"
 #include "app/window_layout.h"
 #include "support/fake_platform.h"
@@ -368,8 +369,10 @@ TEST_F(MeasureWindowTest, ARefreshClearsTheCurvesAndALoadTheResultToo) {
   PressMeasure();
   WaitForResult();
   const std::string result = Result();
+  // The temperature was left at its start-up value: a guess.
   EXPECT_EQ(result,
-            "Measured: 150.0 km/h (148.0–152.0) = 93.2 mph, closest 20.0 m at 4.00 s, f0 400.0 Hz");
+            "Measured: 150.0 km/h (148.0–152.0) = 93.2 mph, closest 20.0 m at 4.00 s, f0 400.0 Hz "
+            "[temperature assumed]");
   ASSERT_GT(CurvePixels(), 0);
 
   window_->Guarded([&] { w().ToolButton3.Click(); });
@@ -497,6 +500,131 @@ TEST_F(MeasureWindowTest, TheResultLineFollowsThePictureWhenTheWindowResizes) {
   });
   // The picture is 815 x 471 from (210, 65); the line 31 below it, as at the design size.
   EXPECT_EQ(w().lblMeasured.Bounds(), (Rect{212, 65 + 471 + 31, 813, 16}));
+}
+
+// Stands in for the measurement: keeps the settings it was given and answers
+// with `answer`.
+Measurer Recording(std::optional<MeasureSettings>& given, Measurer answer) {
+  return [&given, answer](const RecordingSamples& r, const MeasureSettings& settings,
+                          const MeasureProgress& progress) {
+    given = settings;  // read after the run has ended, which joins its thread
+    return answer(r, settings, progress);
+  };
+}
+
+TEST_F(MeasureWindowTest, TheTemperatureIsAssumedUntilTheUserSetsIt) {
+  struct Case {
+    const EditionCase* edition;
+    int other;  // a temperature the user may set
+    std::string warning;
+  };
+  const Case cases[] = {
+      {&kEditions[0], 80, " [temperature assumed]"},
+      {&kEditions[1], 20, " [Temperatur angenommen]"},
+  };
+  for (const Case& c : cases) {
+    const Edition& edition = *c.edition->edition;
+    SCOPED_TRACE(edition.Name);
+    Start(edition, Write("pass.wav", PassWav()));
+    std::optional<MeasureSettings> given;
+    window_->SetMeasurer(Recording(given, OnePass(300)));
+    struct Step {
+      const char* name;
+      std::optional<int> set;  // the user's value first, if any
+      bool assumed;
+    };
+    const Step steps[] = {
+        {"at start", std::nullopt, true},
+        {"set", c.other, false},
+        {"set back to the start value", edition.TemperatureStart, false},
+    };
+    for (const Step& step : steps) {
+      SCOPED_TRACE(step.name);
+      if (step.set) window_->Guarded([&] { w().SpinEdit1.SetValue(*step.set); });
+      given.reset();
+      PressMeasure();
+      WaitForResult();
+      ASSERT_TRUE(given);
+      EXPECT_EQ(given->temperature_assumed, step.assumed);
+      EXPECT_NEAR(given->temperature_c, FieldCelsius(w().SpinEdit1.Value(), edition), 1e-12);
+      EXPECT_LT(given->near_time_s, 0);  // the button gives no hint
+      const bool warned =
+          Result().size() >= c.warning.size() &&
+          Result().compare(Result().size() - c.warning.size(), c.warning.size(), c.warning) == 0;
+      EXPECT_EQ(warned, step.assumed) << Result();
+    }
+  }
+}
+
+TEST_F(MeasureWindowTest, ARefusalSaysWhyAndWhereItsCandidateWasInEachEdition) {
+  const Measurer refused = [](const RecordingSamples&, const MeasureSettings&,
+                              const MeasureProgress&) {
+    Measurement m;
+    m.refusal = Refusal::WideScatter;
+    m.candidate = RejectedCandidate{3.24, 612.4, 498.0, Refusal::WideScatter};
+    return m;
+  };
+  const std::string expected[] = {
+      "No fly-by found: the tones scatter far more about the curve than a pass allows "
+      "(best candidate at 3.2 s, 612 → 498 Hz)",
+      "Kein Vorbeiflug gefunden: die Töne streuen viel stärker um die Kurve, als ein Vorbeiflug "
+      "zulässt (bester Kandidat bei 3.2 s, 612 → 498 Hz)",
+  };
+  for (size_t i = 0; i < 2; ++i) {
+    SCOPED_TRACE(kEditions[i].edition->Name);
+    Start(*kEditions[i].edition, Write("pass.wav", PassWav()));
+    window_->SetMeasurer(refused);
+    PressMeasure();
+    WaitForResult();
+    EXPECT_EQ(Result(), expected[i]);
+    EXPECT_EQ(CurvePixels(), 0);
+  }
+}
+
+TEST_F(MeasureWindowTest, CtrlClickMeasuresTheLineUnderItAndSetsNoMarker) {
+  Start(kEnglishEdition, Write("pass.wav", PassWav()));
+  std::optional<MeasureSettings> given;
+  window_->SetMeasurer(Recording(given, OnePass(300)));
+  const std::vector<PictureFrame> frames = SpectrogramFrames(*state_);
+  ASSERT_FALSE(frames.empty());
+  // Two clicks: the second further right (higher) and further up (later).
+  struct Click {
+    int x, y;
+  };
+  const Click clicks[] = {{300, 200}, {450, 60}};
+  double last_hz = 0, last_s = -1;
+  for (const Click& click : clicks) {
+    SCOPED_TRACE(std::to_string(click.x) + ", " + std::to_string(click.y));
+    const std::string speed = w().Label1.Caption();
+    given.reset();
+    window_->Guarded([&] { window_->Image1MeasureLine(click.x, click.y); });
+    EXPECT_TRUE(window_->Measuring());
+    WaitForResult();
+    ASSERT_TRUE(given);
+    const std::optional<PictureFrame> frame = FrameAtRow(*state_, frames, click.y);
+    ASSERT_TRUE(frame);
+    EXPECT_EQ(given->near_time_s, frame->time_s);
+    EXPECT_EQ(given->near_hz, HzAtColumn(*state_, click.x));
+    EXPECT_GT(given->near_hz, last_hz);
+    EXPECT_GT(given->near_time_s, last_s);  // time runs upward
+    EXPECT_GE(given->near_time_s, 0);
+    EXPECT_LE(given->near_time_s, 8);
+    last_hz = given->near_hz;
+    last_s = given->near_time_s;
+    // No marker, no snap, the speed label as it was; the result as any other.
+    EXPECT_EQ(state_->UpperMarkerX, 0);
+    EXPECT_EQ(state_->LowerMarkerX, 0);
+    EXPECT_EQ(w().Label1.Caption(), speed);
+    EXPECT_EQ(w().lblSnapped.Caption(), "");
+    EXPECT_EQ(Result().rfind("Measured: 150.0 km/h", 0), 0u) << Result();
+  }
+  // Outside the frequency scale's columns: nothing starts.
+  ASSERT_GT(state_->XOrigin, 0);
+  window_->Guarded([&] { window_->Image1MeasureLine(state_->XOrigin - 1, 100); });
+  EXPECT_FALSE(window_->Measuring());
+  // A click without Ctrl still sets its marker.
+  window_->Guarded([&] { window_->Image1MouseDown(MouseButton::Left, 300, 200); });
+  EXPECT_EQ(state_->UpperMarkerX, 300);
 }
 
 }  // namespace

@@ -155,8 +155,8 @@ TEST_F(CliMeasureTest, EachFormatReportsAPassAndTheReasonForNone) {
   struct Case {
     std::string format;
     std::function<Reported(const std::string& line)> pass_fields;
-    std::string no_pass_line;
-    std::string header;  // the first line before any file's
+    std::string no_pass_start;  // the rest depends on what the measurement made of the noise
+    std::string header;         // the first line before any file's
   };
   const Case cases[] = {
       {"json",
@@ -168,11 +168,11 @@ TEST_F(CliMeasureTest, EachFormatReportsAPassAndTheReasonForNone) {
                          JsonNumber(line, "speed_kmh_high"), JsonNumber(line, "distance_m"),
                          JsonNumber(line, "time_s"),         JsonNumber(line, "f0_hz")};
        },
-       "{\"file\":\"" + noise + "\",\"error\":\"No fly-by found\"}", ""},
+       "{\"file\":\"" + noise + "\",\"error\":\"No fly-by found", ""},
       {"csv",
        [&](const std::string& line) {
          const std::vector<std::string> cells = Cells(line);
-         EXPECT_EQ(cells.size(), 9u) << line;
+         EXPECT_EQ(cells.size(), 13u) << line;
          EXPECT_EQ(cells[0], pass);
          EXPECT_EQ(cells[8], "");
          Reported r{};
@@ -181,7 +181,8 @@ TEST_F(CliMeasureTest, EachFormatReportsAPassAndTheReasonForNone) {
          return r;
        },
        noise + ",,,,,,,,No fly-by found",
-       "file,speed_kmh,speed_kmh_low,speed_kmh_high,distance_m,time_s,f0_hz,warnings,error"},
+       "file,speed_kmh,speed_kmh_low,speed_kmh_high,distance_m,time_s,f0_hz,warnings,error,"
+       "reason,candidate_time_s,candidate_approach_hz,candidate_recede_hz"},
       {"text",
        [&](const std::string& line) {
          static const std::regex words(
@@ -212,7 +213,14 @@ TEST_F(CliMeasureTest, EachFormatReportsAPassAndTheReasonForNone) {
 
     const test::ProgramRun refused = Cli("measure --format " + c.format + " " + noise);
     EXPECT_EQ(refused.status, 1);
-    EXPECT_EQ(refused.out, (c.header.empty() ? "" : c.header + "\n") + c.no_pass_line + "\n");
+    std::vector<std::string> refused_lines = Lines(refused.out);
+    if (!c.header.empty()) {
+      ASSERT_FALSE(refused_lines.empty());
+      EXPECT_EQ(refused_lines.front(), c.header);
+      refused_lines.erase(refused_lines.begin());
+    }
+    ASSERT_EQ(refused_lines.size(), 1u) << refused.out;
+    EXPECT_EQ(refused_lines[0].rfind(c.no_pass_start, 0), 0u) << refused_lines[0];
   }
 }
 
@@ -240,13 +248,17 @@ TEST_F(CliMeasureTest, SeveralFilesComeInTheOrderGivenWhateverTheyTake) {
 
 TEST_F(CliMeasureTest, TheTemperatureSetsTheSpeedOfSound) {
   const std::string pass = PassFile();
+  const std::string at_15 = Cli("measure --format json --temp 15C " + pass).out;
+  const std::string at_95f = Cli("measure --format json --temp 95F " + pass).out;
+  const std::string by_default = Cli("measure --format json " + pass).out;
   // The recording was made at 15 C: at 35 C sound is faster by sqrt(308.15 / 288.15).
-  const double at_15 = JsonNumber(Cli("measure --format json --temp 15C " + pass).out, "speed_kmh");
-  const double at_95f =
-      JsonNumber(Cli("measure --format json --temp 95F " + pass).out, "speed_kmh");
-  const double by_default = JsonNumber(Cli("measure --format json " + pass).out, "speed_kmh");
-  EXPECT_EQ(by_default, at_15);
-  EXPECT_NEAR(at_95f / at_15, std::sqrt(308.15 / 288.15), 0.002);
+  EXPECT_EQ(JsonNumber(by_default, "speed_kmh"), JsonNumber(at_15, "speed_kmh"));
+  EXPECT_NEAR(JsonNumber(at_95f, "speed_kmh") / JsonNumber(at_15, "speed_kmh"),
+              std::sqrt(308.15 / 288.15), 0.002);
+  // Only the guess says so.
+  EXPECT_NE(by_default.find("\"warnings\":[\"temperature assumed\""), std::string::npos)
+      << by_default;
+  EXPECT_EQ(at_15.find("temperature assumed"), std::string::npos) << at_15;
 }
 
 TEST_F(CliMeasureTest, OddFileNamesAreEscapedInJsonAndQuotedInCsv) {
@@ -315,7 +327,7 @@ TEST_F(CliMeasureTest, NoPlotIsWrittenWhereThereIsNothingToShow) {
   EXPECT_EQ(run.err, "");
   const std::vector<std::string> rows = Lines(run.out);
   ASSERT_EQ(rows.size(), 3u) << run.out;
-  EXPECT_EQ(rows[2], silence + ",,,,,,,,Too little sound to measure");
+  EXPECT_EQ(rows[2], silence + ",,,,,,,,Too little sound to measure,too_short,,,");
   EXPECT_TRUE(fs::is_empty(plots));
 }
 
@@ -334,6 +346,8 @@ TEST_F(CliMeasureTest, WrongOptionsExitWithTwoAndSayWhy) {
       {"measure --fmin 500 --fmax 400 " + pass, "--fmax 400 is not above --fmin 500"},
       {"measure --fmax x " + pass, "'x' is not a number"},
       {"measure --speed 3 " + pass, "unknown option --speed"},
+      {"measure --near 3:0 " + pass, "--near: '3:0' is not TIME or TIME:HZ"},
+      {"measure --explain " + pass + " " + pass, "--explain takes one recording, not 2"},
       {"measure --plot " + dir_.Path().string() + " " + dir_.PathOf("pass.png"),
        "would replace the recording"},
   };
@@ -349,8 +363,9 @@ TEST_F(CliMeasureTest, TheHelpTellsEveryOptionAndTheMainHelpTheCommand) {
   const test::ProgramRun help = Cli("measure --help");
   EXPECT_EQ(help.status, 0);
   for (const char* word :
-       {"--temp", "default 15C, that is 59F", "--format text|csv|json", "--fmin", "--fmax",
-        "--plot DIR", "speed_kmh_low", "time_s", "f0_hz", "warnings", "Exit status: 0"})
+       {"--temp", "takes 15C (59F)", "'temperature assumed'", "--format text|csv|json", "--fmin",
+        "--fmax", "--plot DIR", "--near TIME[:HZ]", "--explain", "speed_kmh_low", "time_s", "f0_hz",
+        "warnings", "reason", "candidate_approach_hz", "Exit status: 0"})
     EXPECT_NE(help.out.find(word), std::string::npos) << word;
   const test::ProgramRun main_help = Cli("--help");
   EXPECT_NE(main_help.out.find("  measure FILE..."), std::string::npos) << main_help.out;

@@ -9,8 +9,10 @@
 #include <QToolBar>
 #include <QWheelEvent>
 #include <filesystem>
+#include <future>
 #include <sstream>
 
+#include "app/picture_scales.h"
 #include "app/qt/image_view.h"
 #include "qt_window_fixture.h"
 #include "support/wav_builder.h"
@@ -290,6 +292,10 @@ class WindowMouseQtTest : public WindowPictureQtTest {
       Log("double");
       handlers.double_click();
     };
+    input.measure_line = [this, handlers](int x, int y) {
+      Log("line", x, y);
+      handlers.measure_line(x, y);
+    };
   }
 
   template <typename... Numbers>
@@ -412,6 +418,36 @@ TEST_F(WindowMouseQtTest, TheReadoutSitsInTheToolBarAndTheSnappedSpeedBesideTheS
   EXPECT_EQ(snapped->y(), 41);
   w.Label1.SetCaption("");
   EXPECT_EQ(snapped->pos(), QPoint(590, 41));
+}
+
+TEST_F(WindowMouseQtTest, ACtrlLeftPressMeasuresTheLineUnderItAndSetsNoMarker) {
+  StartWithRecording();
+  std::promise<MeasureSettings> given;
+  std::future<MeasureSettings> hint = given.get_future();
+  window_->SetMeasurer(
+      [&given](const RecordingSamples&, const MeasureSettings& settings, const MeasureProgress&) {
+        given.set_value(settings);
+        return Measurement{};
+      });
+  const std::vector<PictureFrame> frames = SpectrogramFrames(*state_);
+  ASSERT_FALSE(frames.empty());
+  const QPoint at(110, frames[frames.size() / 2].row);
+  Listen();
+  // Ctrl with the right button is a right click as ever.
+  Send(Mouse(QEvent::MouseButtonPress, {90, 100}, Qt::RightButton, Qt::RightButton,
+             Qt::ControlModifier));
+  EXPECT_EQ(Take(), (std::vector<std::string>{"down 1 90 100"}));
+  EXPECT_EQ(state_->LowerMarkerX, 90);
+  const uint32_t under = window_->Bitmap().Pixel(at.x(), at.y());
+  Send(Mouse(QEvent::MouseButtonPress, at, Qt::LeftButton, Qt::LeftButton, Qt::ControlModifier));
+  Send(Mouse(QEvent::MouseButtonRelease, at, Qt::LeftButton, {}, Qt::ControlModifier));
+  EXPECT_EQ(Take(), (std::vector<std::string>{"line 110 " + std::to_string(at.y())}));
+  ASSERT_TRUE(window_->Measuring());
+  const MeasureSettings settings = hint.get();  // the worker has called the measurement
+  EXPECT_EQ(settings.near_hz, HzAtColumn(*state_, at.x()));
+  EXPECT_EQ(settings.near_time_s, frames[frames.size() / 2].time_s);
+  EXPECT_EQ(state_->UpperMarkerX, 0);
+  EXPECT_EQ(window_->Bitmap().Pixel(at.x(), at.y()), under);
 }
 
 }  // namespace
