@@ -20,9 +20,9 @@ constexpr double kBlockSeconds = 0.25;
 constexpr double kLongestBlock = 2.0;
 constexpr double kMaxSpeedShare = 0.95;  // of the speed of sound
 constexpr double kFrequencyBias = 6e-5;  // relative, one standard deviation
-constexpr int kMostRounds = 8;          // of reweighting
+constexpr int kMostRounds = 4;          // of reweighting
 constexpr double kSettled = 1e-7;       // a round that moves no parameter further ends it
-constexpr double kRankThreshold = 1e-13;  // relative pivot below which a direction is lost
+constexpr double kRankThreshold = 1e-12;  // relative pivot below which a direction is lost
 
 // The parameters as the solver sees them: the speed through a logistic so it
 // stays between 0 and 0.95 c, the distance through its logarithm.
@@ -159,21 +159,9 @@ DopplerFitResult FitDoppler(std::vector<TrackedPoint>& points, double c,
   auto rescale = [&] {
     for (size_t i = 0; i < n; ++i) scale[i] = std::sqrt(weight[i]) / scatter[points[i].harmonic];
   };
-  bool solved = false;
-  // Reweighting until the weights no longer move the curve.
-  for (int round = 0; round < kMostRounds; ++round) {
-    rescale();
-    Residuals residuals{points, scale, c, n_params};
-    Eigen::LevenbergMarquardt<Residuals> solver(residuals);
-    solver.parameters.maxfev = 400;
-    solver.parameters.xtol = 1e-12;
-    solver.parameters.ftol = 1e-12;
-    const Eigen::VectorXd before = x;
-    solved = Converged(solver.minimize(x)) && x.allFinite();
-    if (!solved) break;
-    const bool settled = ((x - before).cwiseAbs().array() <=
-                          kSettled * (1.0 + before.cwiseAbs().array())).all();
-    // Each harmonic's scatter from its own residuals, then the weights.
+  // Each harmonic's scatter from its own residuals about the curve at x,
+  // then the weights: stray peaks weigh nothing from the first solve on.
+  auto reweigh = [&] {
     const DopplerParameters p = Packed::Unpack(x, c);
     std::map<int, std::vector<double>> by_harmonic;
     std::vector<double> error(n);
@@ -188,6 +176,25 @@ DopplerFitResult FitDoppler(std::vector<TrackedPoint>& points, double c,
       weight[i] = z > kOutlier ? 0.0 : z > kHuber ? kHuber / z : 1.0;
       points[i].used = weight[i] > 0;
     }
+  };
+  reweigh();
+  bool solved = false;
+  // Reweighting until the weights no longer move the curve.
+  for (int round = 0; round < kMostRounds; ++round) {
+    rescale();
+    Residuals residuals{points, scale, c, n_params};
+    Eigen::LevenbergMarquardt<Residuals> solver(residuals);
+    solver.parameters.maxfev = 400;
+    solver.parameters.xtol = 1e-12;
+    solver.parameters.ftol = 1e-12;
+    const Eigen::VectorXd before = x;
+    const auto status = solver.minimize(x);
+    result.solver_status = static_cast<int>(status);
+    solved = Converged(status) && x.allFinite();
+    if (!x.allFinite()) break;
+    const bool settled = ((x - before).cwiseAbs().array() <=
+                          kSettled * (1.0 + before.cwiseAbs().array())).all();
+    reweigh();
     if (settled && round > 0) break;
   }
   rescale();
@@ -225,12 +232,17 @@ DopplerFitResult FitDoppler(std::vector<TrackedPoint>& points, double c,
   // covariance of independent points.
   // An ill-posed fit (a parameter the points cannot tell apart from the
   // others) shows as a rank the decomposition finds short.
+  // The parameters' scales differ by many orders (a speed's logit, a tone
+  // in Hz), so the normal matrix is equilibrated before its rank is judged.
   const Eigen::MatrixXd normal = jacobian.transpose() * jacobian;
-  Eigen::ColPivHouseholderQR<Eigen::MatrixXd> qr(normal);
+  const Eigen::VectorXd unit = normal.diagonal().cwiseMax(1e-300).cwiseSqrt().cwiseInverse();
+  const Eigen::MatrixXd equilibrated = unit.asDiagonal() * normal * unit.asDiagonal();
+  Eigen::ColPivHouseholderQR<Eigen::MatrixXd> qr(equilibrated);
   qr.setThreshold(kRankThreshold);
+  result.rank = static_cast<int>(qr.rank());
   result.converged = solved && qr.rank() == n_params && result.used > n_params;
   if (!result.converged) return result;
-  const Eigen::MatrixXd bread = qr.inverse();
+  const Eigen::MatrixXd bread = unit.asDiagonal() * qr.inverse() * unit.asDiagonal();
   const double block_seconds = BlockSeconds(points, r);
   std::map<long, Eigen::VectorXd> blocks;
   for (size_t i = 0; i < n; ++i) {

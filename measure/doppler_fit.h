@@ -23,6 +23,8 @@ struct DopplerFitResult {
   // The solver reached a minimum and the problem is well posed there; false:
   // the curve is not to be trusted.
   bool converged = false;
+  int solver_status = 0;  // Eigen's Levenberg-Marquardt status of the last solve
+  int rank = 0;           // of the normal equations at the end
   Estimate v, d, t0, f0;     // 95 % intervals
   double weighted_rss = 0.0;  // of the used points, in units of their scatter
   double flat_rss = 0.0;      // the same with each harmonic held at one frequency

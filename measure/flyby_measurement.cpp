@@ -218,31 +218,63 @@ double PitchChange(const DopplerParameters& p, const std::vector<TrackedPoint>& 
   return hi > lo ? hi / std::max(lo, 1e-9) - 1 : 0.0;
 }
 
-// The models of 0 to 2 pitch terms on `points` from `start`: each kept when it
-// takes a good share of the scatter away (each fit weighs by its own scatter,
-// so they are compared by their scatter about the curve).
+// The models of 0 to 2 pitch terms on `points` from `start`, each from the
+// last. A fit that did not converge still guides the tracking along the
+// curve (its points are better next time); only the last fit must converge.
 std::vector<DopplerFitResult> PitchModels(std::vector<TrackedPoint> points, double c,
-                                          const DopplerParameters& start) {
+                                          const DopplerParameters& start, StageLog& log) {
   std::vector<DopplerFitResult> models;
   DopplerParameters from = start;
   for (int terms = 0; terms <= 2; ++terms) {
     std::vector<TrackedPoint> mine = points;
     DopplerFitResult fit = FitDoppler(mine, c, from, terms);
-    if (!fit.converged) continue;
+    if (!fit.converged)
+      log("  fit with %d pitch terms: not converged (solver status %d, rank %d of %d) at %.2f km/h, "
+          "%.1f m, %.3f s, %.2f Hz", terms, fit.solver_status, fit.rank, 4 + terms, fit.p.v * 3.6,
+          fit.p.d, fit.p.t0, fit.p.f0);
     if (PitchChange(fit.p, mine, c) > T.max_pitch_change) continue;
-    from = fit.p;
+    if (fit.converged) from = fit.p;
     models.push_back(fit);
   }
   return models;
 }
 
+// Each further pitch term is kept when it takes a good share of the scatter
+// away (each fit weighs by its own scatter, so they are compared by their
+// scatter about the curve); a converged model before any other.
 const DopplerFitResult* Chosen(const std::vector<DopplerFitResult>& models) {
   const DopplerFitResult* chosen = nullptr;
-  for (const DopplerFitResult& m : models)
-    if (chosen == nullptr ||
-        (m.used >= T.min_points && m.relative_scatter < T.pitch_term_gain * chosen->relative_scatter))
+  for (const DopplerFitResult& m : models) {
+    if (chosen == nullptr || (m.converged && !chosen->converged)) {
       chosen = &m;
+    } else if (m.converged == chosen->converged && m.used >= T.min_points &&
+               m.relative_scatter < T.pitch_term_gain * chosen->relative_scatter) {
+      chosen = &m;
+    }
+  }
   return chosen;
+}
+
+// The curve among a grid of closest times and distances that lies nearest
+// the points, each point's miss capped so that stray peaks count little.
+DopplerParameters BestStart(const std::vector<TrackedPoint>& points, double c,
+                            const DopplerParameters& start, double guard_s) {
+  DopplerParameters best = start;
+  double best_cost = 1e300;
+  for (double shift : {0.0, -0.5, 0.5, -1.0, 1.0})
+    for (double scale : {1.0, 0.3, 3.0}) {
+      DopplerParameters p = start;
+      p.t0 = start.t0 + shift * guard_s;
+      p.d = std::max(1.0, start.d * scale);
+      double cost = 0;
+      for (const TrackedPoint& q : points)
+        cost += std::min(std::pow(q.frequency_hz / CurveHz(p, q.harmonic, q.time_s, c) - 1, 2), 1e-4);
+      if (cost < best_cost) {
+        best_cost = cost;
+        best = p;
+      }
+    }
+  return best;
 }
 
 Refusal FitCurve(const FrameSpan& span, const PassWork& work, const PassCandidate& candidate,
@@ -255,9 +287,13 @@ Refusal FitCurve(const FrameSpan& span, const PassWork& work, const PassCandidat
   start.f0 = 2 * f_approach * f_recede / (f_approach + f_recede);
   start.t0 = candidate.closest_s;
   start.d = std::max(1.0, start.v * candidate.guard_s);
+  // The search's timing and distance are coarse: the solver starts from the
+  // best of a few curves around them, so that it does not run off to a
+  // steady tone.
+  start = BestStart(Thinned(tracks.points, T.fit_points / 4), c, start, candidate.guard_s);
   // The search for the curve runs on a thinned set of points; the last fits,
   // which give the intervals, on all of them.
-  std::vector<DopplerFitResult> models = PitchModels(Thinned(tracks.points, T.fit_points), c, start);
+  std::vector<DopplerFitResult> models = PitchModels(Thinned(tracks.points, T.fit_points), c, start, work.log);
   const DopplerFitResult* chosen = Chosen(models);
   if (chosen == nullptr) return Refusal::NotConverged;
   DopplerFitResult fit = *chosen;
@@ -272,7 +308,7 @@ Refusal FitCurve(const FrameSpan& span, const PassWork& work, const PassCandidat
     }
     if (static_cast<int>(along.size()) < T.min_points) break;
     tracks.points = along;
-    models = PitchModels(Thinned(tracks.points, T.fit_points), c, fit.p);
+    models = PitchModels(Thinned(tracks.points, T.fit_points), c, fit.p, work.log);
     chosen = Chosen(models);
     if (chosen == nullptr) return Refusal::NotConverged;
     fit = *chosen;
@@ -287,7 +323,7 @@ Refusal FitCurve(const FrameSpan& span, const PassWork& work, const PassCandidat
   // The other pitch models that explain the tones about as well: the
   // engine's pitch can be read more than one way, and the speed with it.
   for (const DopplerFitResult& m : models) {
-    if (m.pitch_terms == fit.pitch_terms) continue;
+    if (m.pitch_terms == fit.pitch_terms || !m.converged) continue;
     if (m.relative_scatter > T.comparable_scatter * fit.relative_scatter) continue;
     std::vector<TrackedPoint> points = tracks.points;
     const DopplerFitResult other = FitDoppler(points, c, m.p, m.pitch_terms);
