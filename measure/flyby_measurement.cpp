@@ -84,13 +84,18 @@ bool DropNoiseHarmonics(std::vector<TrackedPoint>& points, const DopplerFitResul
   return true;
 }
 
+// The caller's progress, this run being the share from `from` to `to` of the work.
 class Progress {
  public:
-  explicit Progress(const MeasureProgress& report) : report_(report) {}
-  bool operator()(double done) { return !report_ || report_(std::clamp(done, 0.0, 1.0)); }
+  Progress(const MeasureProgress& report, double from, double to)
+      : report_(report), from_(from), to_(to) {}
+  bool operator()(double done) {
+    return !report_ || report_(from_ + (to_ - from_) * std::clamp(done, 0.0, 1.0));
+  }
 
  private:
   const MeasureProgress& report_;
+  double from_, to_;
 };
 
 // The share of the pass's change in frequency still ahead of (approach) or
@@ -388,26 +393,45 @@ Refusal CheckPass(const PassWork& work, const PassCandidate& candidate, const Tr
       first_used = std::min(first_used, q.time_s);
       last_used = std::max(last_used, q.time_s);
     }
-  approach = RemainingShare(p, c, first_used, true) < T.plateau_share;
-  recede = RemainingShare(p, c, last_used, false) < T.plateau_share;
-  // A tone that only glides one way is no pass: neither side settles.
+  const double ahead = RemainingShare(p, c, first_used, true);
+  const double behind = RemainingShare(p, c, last_used, false);
+  approach = ahead < T.plateau_share;
+  recede = behind < T.plateau_share;
+  work.log("  checks: %.0f %% of the step still ahead where the tones start, %.0f %% behind where "
+           "they end (at most %.0f %%); heard %.2f s before and %.2f s after (at least %.2f)",
+           100 * ahead, 100 * behind, 100 * T.settled_share, p.t0 - first_used, last_used - p.t0,
+           T.min_side_s);
+  // A tone that only glides one way is no pass: neither side settles. Both
+  // sides must come near their plateau, or a call that rises and falls
+  // could be read as one.
   if (!approach && !recede) return Refusal::OneWayGlide;
+  if (ahead > T.settled_share || behind > T.settled_share) return Refusal::OneSide;
+  // An aircraft is heard for seconds on either side of its pass; a call or a
+  // creak that steps in pitch lasts a moment.
+  if (p.t0 - first_used < T.min_side_s || last_used - p.t0 < T.min_side_s) return Refusal::OneSide;
   // One harmonic must run through the middle of the change: a line that
   // stops before it and another that starts after it are two sounds.
+  // A jump too fast to follow is two sounds as likely as one pass: the
+  // tone must be heard in the middle of its change.
   const auto [t25, t75] = MiddleOfTheChange(p, c);
-  if (t75 - t25 > 3 * transform.Hop()) {
-    std::vector<double> times;
-    for (const TrackedPoint& q : points)
-      if (q.used) times.push_back(q.time_s);
-    std::sort(times.begin(), times.end());
-    double widest = 0;
-    for (size_t i = 1; i < times.size(); ++i)
-      if (times[i] > t25 && times[i - 1] < t75) widest = std::max(widest, times[i] - times[i - 1]);
-    const double allowed = std::max(T.min_gap_allowed_s, T.max_gap_changes * (t75 - t25));
-    work.log("  checks: the change heard from %.3f to %.3f s, widest gap in it %.3f s (at most %.3f)",
-             t25, t75, widest, allowed);
-    if (widest > allowed) return Refusal::LostTones;
-  }
+  std::vector<double> times;
+  int in_change = 0;
+  for (const TrackedPoint& q : points)
+    if (q.used) {
+      times.push_back(q.time_s);
+      in_change += q.time_s >= t25 && q.time_s <= t75;
+    }
+  std::sort(times.begin(), times.end());
+  double widest = 0;
+  for (size_t i = 1; i < times.size(); ++i)
+    if (times[i] > t25 && times[i - 1] < t75) widest = std::max(widest, times[i] - times[i - 1]);
+  const double allowed = std::max(T.min_gap_allowed_s, T.max_gap_changes * (t75 - t25));
+  work.log("  checks: the change heard from %.3f to %.3f s with %d points in it, widest gap %.3f s "
+           "(at most %.3f)", t25, t75, in_change, widest, allowed);
+  if (in_change < T.min_points_in_change || widest > allowed) return Refusal::LostTones;
+  // A change quicker than the window is a jump to the transform, which two
+  // sounds make as well as one pass.
+  if (t75 - t25 < T.min_change_windows * transform.WindowSeconds()) return Refusal::LostTones;
   const double glide = GlideRatio(points, p, c);
   work.log("  checks: a glide leaves %.2f times the pass's squares (at least %.2f)", glide,
            T.glide_ratio);
@@ -415,7 +439,13 @@ Refusal CheckPass(const PassWork& work, const PassCandidate& candidate, const Tr
   const LoudnessRise rise = LoudnessAlongThePass(points, p, c);
   work.log("  checks: the lines are %.1f dB louder near the closest approach (the geometry: %.1f dB)",
            rise.observed_db, rise.expected_db);
-  if (rise.expected_db >= T.loudness_rise_db && rise.observed_db < -T.loudness_dip_db)
+  // Its loudness follows its distance: it swells toward the closest approach
+  // by about what the geometry asks (a sound that starts or stops at the
+  // step swells far more, a steady one not at all).
+  if (!std::isfinite(rise.observed_db)) return Refusal::Loudness;
+  if (rise.expected_db >= T.loudness_rise_db &&
+      (rise.observed_db < T.loudness_least_share * rise.expected_db - T.loudness_slack_db ||
+       rise.observed_db > T.loudness_most_share * rise.expected_db + 2 * T.loudness_slack_db))
     return Refusal::Loudness;
   return Refusal::None;
 }
@@ -453,7 +483,15 @@ void Finish(const PassWork& work, const Tracks& tracks, const CurveFit& curve, b
   // it: whatever the engine's pitch does in between, beyond what the model
   // follows, moves it by c/2 of that (relative).
   const auto [t25, t75] = MiddleOfTheChange(fit.p, c);
-  const double lag = std::max(0.1, 2 * (t75 - t25));
+  // The sides' tones weigh in from across the tracked time, so the wander
+  // that counts spans the change and half the time heard.
+  double first_heard = 1e300, last_heard = -1e300;
+  for (const TrackedPoint& q : tracks.points)
+    if (q.used) {
+      first_heard = std::min(first_heard, q.time_s);
+      last_heard = std::max(last_heard, q.time_s);
+    }
+  const double lag = std::max({0.1, 2 * (t75 - t25), 0.5 * (last_heard - first_heard)});
   const double wander = PitchWander(pass.points, fit.p, c, lag);
   const double ratio_to_speed = c / 2 * (1 - std::pow(fit.p.v / c, 2));
   Widen(pass.speed_ms, ratio_to_speed * wander);
@@ -569,28 +607,13 @@ const char* RefusalWord(Refusal r) {
   return "";
 }
 
-}  // namespace
-
-Measurement MeasureFlyBys(const RecordingSamples& recording, const MeasureSettings& settings,
-                          const MeasureProgress& report) {
+// One run of every stage over the band with one window length.
+Measurement MeasureInBand(const RecordingSamples& recording, const MeasureSettings& settings,
+                          double fmin, double fmax, double window_s, StageLog& log,
+                          Progress& progress) {
   Measurement result;
-  StageLog log(settings.explain ? &result.stages : nullptr);
-  Progress progress(report);
   const int32_t rate = recording.SampleRate();
-  if (rate <= 0 || recording.Seconds() < 1.0) {
-    result.refusal = Refusal::TooShort;
-    log("search: %.2f s of sound, too little to measure", recording.Seconds());
-    return result;
-  }
-  const double fmin = settings.fmin_hz > 0 ? settings.fmin_hz : 30.0;
-  const double fmax = settings.fmax_hz > 0 ? std::min(settings.fmax_hz, 0.49 * rate)
-                                           : std::min(0.45 * rate, 16000.0);
-  if (fmax <= fmin * 1.5) {
-    result.refusal = Refusal::TooShort;
-    log("search: the band %.0f-%.0f Hz is too narrow", fmin, fmax);
-    return result;
-  }
-  MeasuringTransform transform(recording, fmin, fmax);
+  MeasuringTransform transform(recording, fmin, fmax, window_s);
   const int bins = transform.BinCount();
   const int64_t frames = transform.FrameCount();
   constexpr int kFramesPerStep = 4;
@@ -690,8 +713,64 @@ Measurement MeasureFlyBys(const RecordingSamples& recording, const MeasureSettin
   } else {
     result.candidate.reset();
   }
-  progress(1.0);
   return result;
+}
+
+}  // namespace
+
+Measurement MeasureFlyBys(const RecordingSamples& recording, const MeasureSettings& settings,
+                          const MeasureProgress& report) {
+  Measurement result;
+  StageLog log(settings.explain ? &result.stages : nullptr);
+  const int32_t rate = recording.SampleRate();
+  if (rate <= 0 || recording.Seconds() < 1.0) {
+    result.refusal = Refusal::TooShort;
+    log("search: %.2f s of sound, too little to measure", recording.Seconds());
+    return result;
+  }
+  const double fmin = settings.fmin_hz > 0 ? settings.fmin_hz : 30.0;
+  const double fmax = settings.fmax_hz > 0 ? std::min(settings.fmax_hz, 0.49 * rate)
+                                           : std::min(0.45 * rate, 16000.0);
+  if (fmax <= fmin * 1.5) {
+    result.refusal = Refusal::TooShort;
+    log("search: the band %.0f-%.0f Hz is too narrow", fmin, fmax);
+    return result;
+  }
+  const bool low_band = fmin < T.low_tone_hz && std::min(fmax, T.low_band_top_hz) > 1.5 * fmin;
+  Progress progress(report, 0.0, low_band ? 0.5 : 1.0);
+  Measurement found = MeasureInBand(recording, settings, fmin, fmax, T.window_s, log, progress);
+  found.stages = std::move(result.stages);
+  // The harmonics of a low tone lie closer than the window resolves: when
+  // nothing was measured, the low band is looked at again with a window
+  // long enough to part them.
+  if (found.passes.empty() && found.refusal != Refusal::Cancelled && low_band) {
+    std::vector<std::string> stages;
+    StageLog low_log(settings.explain ? &stages : nullptr);
+    low_log("again below %.0f Hz with a %.2f s window, for low tones",
+            std::min(fmax, T.low_band_top_hz), T.low_tone_window_s);
+    Progress rest(report, 0.5, 1.0);
+    MeasureSettings low_settings = settings;
+    low_settings.keep_spectrogram = false;
+    Measurement low = MeasureInBand(recording, low_settings, fmin, std::min(fmax, T.low_band_top_hz),
+                                    T.low_tone_window_s, low_log, rest);
+    found.stages.insert(found.stages.end(), stages.begin(), stages.end());
+    // Only a fundamental the short window cannot part is taken from the
+    // long one: above it, the short window's answer stands.
+    std::erase_if(low.passes, [](const FlyByPass& p) { return p.f0_hz.value >= T.parted_tone_hz; });
+    if (low.refusal == Refusal::Cancelled) {
+      found.refusal = Refusal::Cancelled;
+      found.candidate.reset();
+    } else if (!low.passes.empty()) {
+      found.passes = std::move(low.passes);
+      found.refusal = Refusal::None;
+      found.candidate.reset();
+    } else if (!found.candidate && low.candidate) {
+      found.candidate = low.candidate;
+      found.refusal = low.refusal;
+    }
+  }
+  if (found.refusal != Refusal::Cancelled) Progress(report, 0.0, 1.0)(1.0);
+  return found;
 }
 
 }  // namespace sonavel

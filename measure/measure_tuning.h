@@ -18,6 +18,21 @@ struct MeasureTuning {
   double hint_score = 6.0;
   int most_passes = 4;
 
+  // --- the transform ---
+  // A Gaussian window of 40 ms parts harmonics about 50 Hz apart and still
+  // follows the fast sweep of a near pass.
+  double window_s = 0.04;
+  // Below this fundamental the harmonics merge in that window: when nothing
+  // was measured, the band up to `low_band_top_hz` is searched again with a
+  // window four times as long (harmonics about 12 Hz apart).
+  double low_tone_hz = 300.0;
+  double low_band_top_hz = 2500.0;
+  double low_tone_window_s = 0.16;
+  // Harmonics closer than about four of the short window's spectral standard
+  // deviations (20 Hz at 40 ms) merge: only fundamentals under this are
+  // taken from the long window.
+  double parted_tone_hz = 100.0;
+
   // --- the tracks ---
   double line_db = 6.0;          // a line stands this far above the local median
   int max_harmonics = 16;
@@ -58,16 +73,38 @@ struct MeasureTuning {
   double max_distance_m = 250.0;   // further, no model aircraft is heard
   double search_agreement = 0.04;  // the fitted curve where the search saw the tone
   double max_relative_interval = 0.5;  // refused beyond a 95 % interval of +-25 %
-  double plateau_share = 0.15;     // of the step still to come where the tones start
+  double plateau_share = 0.15;     // of the step still to come where the tones start: warned of beyond
+  // Beyond this share on either side the tones never came near a plateau
+  // there: a rise and fall, not a pass. Half of the step's half: a pass at a
+  // recording's end still shows this much of its far side.
+  double settled_share = 0.35;
+  // Seconds of tone each side of the closest approach, at least: a pass is
+  // heard for seconds, a call steps in pitch within a moment. Half a second
+  // still takes a pass recorded to just after its closest approach.
+  double min_side_s = 0.5;
+  // The middle half of the change must last this many windows of the
+  // transform, or it is a jump the transform cannot tell from two sounds.
+  double min_change_windows = 1.5;
   double strong_drift = 0.03;      // of the engine speed over the tracked time: warned of
   // A smooth glide (a cubic, or a line that falls and stops) must leave at
   // least this many times the pass's squares: calls and wails glide like that.
   double glide_ratio = 1.5;
-  // Loudness: a source is loudest near its closest approach. Refused when the
-  // lines there are quieter than this many dB under the plateaus' median
-  // although the geometry asks for a rise of at least `loudness_rise_db`.
-  double loudness_dip_db = 3.0;
+  // Loudness: a source swells toward its closest approach as its distance
+  // shrinks. The rise of the lines' level from beyond 2.2 closest distances
+  // to within 45 degrees of the closest point must lie between
+  // least_share x and most_share x the geometry's rise, less and plus the
+  // slack (twice the slack above), once the geometry asks for
+  // `loudness_rise_db`. The slack and shares leave room for the ground's
+  // fringes, the source's directivity and the convective swell of a fast
+  // source. Set on the tune half of the corpus: calls, bells and
+  // machines that step in pitch scarcely change in level (0 to 3 dB where a
+  // pass would rise 10 to 30), and sounds that start at the step rise far more.
   double loudness_rise_db = 6.0;
+  double loudness_least_share = 0.5;
+  double loudness_most_share = 1.5;
+  double loudness_slack_db = 3.0;
+  // Points of the lines within the middle half of the change.
+  int min_points_in_change = 2;
 
   // --- the interval ---
   // The temperature's own uncertainty, one standard deviation: a given one is

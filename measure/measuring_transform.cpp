@@ -21,11 +21,11 @@ constexpr int kMedianBlock = 32;  // bins per block of the local median
 }  // namespace
 
 MeasuringTransform::MeasuringTransform(const RecordingSamples& recording, double fmin_hz,
-                                       double fmax_hz)
+                                       double fmax_hz, double window_s)
     : recording_(recording), rate_(recording.SampleRate()) {
   if (rate_ <= 0) throw std::invalid_argument("no sample rate");
   length_ = 256;
-  while (length_ < 0.04 * rate_) length_ *= 2;
+  while (length_ < window_s * rate_) length_ *= 2;
   size_ = 2 * length_;
   hop_ = std::max(1, std::min(static_cast<int>(std::lround(0.01 * rate_)), length_ / 2));
   sigma_ = length_ / 6.0;

@@ -14,7 +14,10 @@ namespace sonavel {
 // log magnitude, so that three bins give its frequency exactly.
 class MeasuringTransform {
  public:
-  MeasuringTransform(const RecordingSamples& recording, double fmin_hz, double fmax_hz);
+  // `window_s`: the window's length at least; a longer one resolves the
+  // close harmonics of a low tone.
+  MeasuringTransform(const RecordingSamples& recording, double fmin_hz, double fmax_hz,
+                     double window_s = 0.04);
   ~MeasuringTransform();
   MeasuringTransform(const MeasuringTransform&) = delete;
   MeasuringTransform& operator=(const MeasuringTransform&) = delete;
@@ -23,6 +26,7 @@ class MeasuringTransform {
   double FrameTime(int64_t frame) const;  // the middle of the frame, in seconds
   double Hop() const { return double(hop_) / rate_; }
   double WindowSigmaSeconds() const { return sigma_ / rate_; }
+  double WindowSeconds() const { return double(length_) / rate_; }
   double BinHz() const { return bin_hz_; }
   int FirstBin() const { return first_bin_; }
   int BinCount() const { return bin_count_; }  // bins of the band, from FirstBin()
