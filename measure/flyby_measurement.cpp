@@ -327,11 +327,20 @@ Refusal FitCurve(const FrameSpan& span, const PassWork& work, const PassCandidat
   curve.best = fit;
   // The other pitch models that explain the tones about as well: the
   // engine's pitch can be read more than one way, and the speed with it.
+  // Compared on the points they were fitted to: the last fit's own may have
+  // lost harmonics of noise since.
+  double chosen_scatter = fit.relative_scatter;
+  for (const DopplerFitResult& m : models)
+    if (m.pitch_terms == fit.pitch_terms) chosen_scatter = m.relative_scatter;
   for (const DopplerFitResult& m : models) {
+    work.log("  model with %d pitch terms: %.2f km/h, scatter %.5f%s", m.pitch_terms, m.v.value * 3.6,
+             m.relative_scatter, m.converged ? "" : ", not converged");
     if (m.pitch_terms == fit.pitch_terms || !m.converged) continue;
-    if (m.relative_scatter > T.comparable_scatter * fit.relative_scatter) continue;
+    if (m.relative_scatter > T.comparable_scatter * chosen_scatter) continue;
     std::vector<TrackedPoint> points = tracks.points;
     const DopplerFitResult other = FitDoppler(points, c, m.p, m.pitch_terms);
+    work.log("  fit with %d pitch terms as well: %.2f km/h, scatter %.5f%s", other.pitch_terms,
+             other.v.value * 3.6, other.relative_scatter, other.converged ? "" : ", not converged");
     if (other.converged && PitchChange(other.p, points, c) <= T.max_pitch_change &&
         other.relative_scatter <= T.comparable_scatter * fit.relative_scatter)
       curve.comparable.push_back(other);

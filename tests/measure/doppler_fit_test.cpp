@@ -56,6 +56,34 @@ TEST(DopplerFitTest, RecoversTheParametersOfExactDataFromAFarStart) {
   }
 }
 
+TEST(DopplerFitTest, AnIllPosedFitIsNotTakenAsConverged) {
+  // Steady tones: no pass to fit. Without a pitch term the curve's timing
+  // and distance are lost with its speed, and the rank shows it; with one,
+  // whatever the solver returns explains the tones no better than steady ones.
+  const double c = 340.0;
+  std::vector<TrackedPoint> steady;
+  for (int k = 1; k <= 4; ++k)
+    for (double t = 0; t <= 8; t += 0.01) steady.push_back({t, 300.0 * k, k, true});
+  const DopplerParameters start{30, 20, 4, 300, 0};
+  {
+    std::vector<TrackedPoint> points = steady;
+    EXPECT_FALSE(FitDoppler(points, c, start, 0).converged);
+  }
+  for (int terms : {1, 2}) {
+    std::vector<TrackedPoint> points = steady;
+    const DopplerFitResult fit = FitDoppler(points, c, start, terms);
+    EXPECT_TRUE(!fit.converged || fit.flat_rss < 20 * fit.weighted_rss) << terms << " pitch terms";
+  }
+  // The same start on a real pass converges, every pitch model.
+  const DopplerParameters truth{41.67, 20, 5, 300, 0};
+  for (int terms : {0, 1, 2}) {
+    std::vector<TrackedPoint> points = Points(truth, c, 0, nullptr);
+    const DopplerFitResult fit = FitDoppler(points, c, start, terms);
+    EXPECT_TRUE(fit.converged) << terms << " pitch terms, status " << fit.solver_status;
+    EXPECT_NEAR(fit.p.v, truth.v, 1e-3 * truth.v);
+  }
+}
+
 TEST(DopplerFitTest, IntervalsCoverTheTruthNinetyFivePercentOfTheTime) {
   // Independent scatter, far above the tracking's bias: the interval must be
   // neither too narrow nor too wide.

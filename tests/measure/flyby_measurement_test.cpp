@@ -105,8 +105,11 @@ TEST(FlyByMeasurementTest, RefusesRecordingsWithoutAFlyBy) {
     SCOPED_TRACE(c.name);
     phase = 0.0;
     const Measurement m = MeasureFlyBys(Made(10, 22050, c.signal), MeasureSettings{});
-    EXPECT_TRUE(m.passes.empty()) << m.passes[0].speed_ms.value * 3.6 << " km/h";
-    EXPECT_EQ(m.refusal, Refusal::NoFlyBy);
+    ASSERT_TRUE(m.passes.empty()) << m.passes[0].speed_ms.value * 3.6 << " km/h";
+    // Refused by the search, or by a check that names the candidate it rejected.
+    EXPECT_NE(m.refusal, Refusal::None);
+    EXPECT_NE(m.refusal, Refusal::TooShort);
+    EXPECT_EQ(m.candidate.has_value(), m.refusal != Refusal::NoFlyBy);
   }
   EXPECT_EQ(MeasureFlyBys(Made(0.5, 22050, [](double, size_t) { return 0.0; }), {}).refusal,
             Refusal::TooShort);
