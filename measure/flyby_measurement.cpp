@@ -570,6 +570,10 @@ Refusal MeasurePass(PassWork& work, const PassCandidate& candidate, FlyByPass& p
   why = CheckPass(work, candidate, tracks, curve.best, approach, recede);
   if (why != Refusal::None) return why;
   Finish(work, tracks, curve, approach, recede, pass);
+  // Judged on the whole interval, the wander, the temperature and the other
+  // pitch models in it.
+  if (pass.speed_ms.high - pass.speed_ms.low > T.max_relative_interval * pass.speed_ms.value)
+    return Refusal::WideInterval;
   return Refusal::None;
 }
 

@@ -5,9 +5,11 @@
 namespace sonavel {
 
 // Every constant the automatic measurement decides by, with why it has its
-// value and on what it was set. "Tune set": the simulator's passes of the
-// accuracy tool's tuning seeds and the real clips of ../shared/corpus whose
-// clip id is even; the reported tables use the other seeds and clips.
+// value and on what it was set. "Tune half": what bench/measure_accuracy
+// makes with `--seeds tune` (its simulator seeds, and every other clip of
+// each class of ../shared/corpus); the tables it reports use the other half.
+// Constants without a note come from the physics or from the measurement as
+// it was before real sounds were tried, and were not moved since.
 struct MeasureTuning {
   // --- the search ---
   // Evidence of a pass in dB summed over harmonics. Set on the simulator's
@@ -92,17 +94,18 @@ struct MeasureTuning {
   // Loudness: a source swells toward its closest approach as its distance
   // shrinks. The rise of the lines' level from beyond 2.2 closest distances
   // to within 45 degrees of the closest point must lie between
-  // least_share x and most_share x the geometry's rise, less and plus the
-  // slack (twice the slack above), once the geometry asks for
-  // `loudness_rise_db`. The slack and shares leave room for the ground's
-  // fringes, the source's directivity and the convective swell of a fast
-  // source. Set on the tune half of the corpus: calls, bells and
-  // machines that step in pitch scarcely change in level (0 to 3 dB where a
-  // pass would rise 10 to 30), and sounds that start at the step rise far more.
+  // least_share x the geometry's rise less the slack and most_share x it
+  // plus twice the slack, once the geometry asks for `loudness_rise_db`.
+  // The room left is for noise under the far lines, the ground's fringes,
+  // the source's directivity and the convective swell of a fast source.
+  // Set on the tune half: real sources moved past the microphone rose by 0.7
+  // to 1.2 of the geometry's rise (one 0.4, one 0.58); calls and machines
+  // that step in pitch by 0.4 or less, or not at all; sounds that start at
+  // the step by far more.
   double loudness_rise_db = 6.0;
-  double loudness_least_share = 0.5;
+  double loudness_least_share = 0.6;
   double loudness_most_share = 1.5;
-  double loudness_slack_db = 3.0;
+  double loudness_slack_db = 1.5;
   // Points of the lines within the middle half of the change.
   int min_points_in_change = 2;
 
