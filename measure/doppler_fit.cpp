@@ -184,7 +184,7 @@ DopplerFitResult FitDoppler(std::vector<TrackedPoint>& points, double c,
     rescale();
     Residuals residuals{points, scale, c, n_params};
     Eigen::LevenbergMarquardt<Residuals> solver(residuals);
-    solver.parameters.maxfev = 400;
+    solver.parameters.maxfev = 200;  // a round that has not settled by then hands on to the next
     solver.parameters.xtol = 1e-12;
     solver.parameters.ftol = 1e-12;
     const Eigen::VectorXd before = x;

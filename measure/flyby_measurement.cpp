@@ -266,10 +266,12 @@ DopplerParameters BestStart(const std::vector<TrackedPoint>& points, double c,
                             const DopplerParameters& start, double guard_s) {
   DopplerParameters best = start;
   double best_cost = 1e300;
-  for (double shift : {0.0, -0.5, 0.5, -1.0, 1.0})
+  // The search's moment is only as fine as its windows, at least a third of a second.
+  const double step = std::max(guard_s, 0.3);
+  for (double shift : {0.0, -0.5, 0.5, -1.0, 1.0, -2.0, 2.0})
     for (double scale : {1.0, 0.3, 3.0}) {
       DopplerParameters p = start;
-      p.t0 = start.t0 + shift * guard_s;
+      p.t0 = start.t0 + shift * step;
       p.d = std::max(1.0, start.d * scale);
       double cost = 0;
       for (const TrackedPoint& q : points)
@@ -313,6 +315,14 @@ Refusal FitCurve(const FrameSpan& span, const PassWork& work, const PassCandidat
     }
     if (static_cast<int>(along.size()) < T.min_points) break;
     tracks.points = along;
+    if (round == 0) {
+      // Only the model chosen so far, to guide the last round: the choice
+      // among them is made on the last round's points.
+      std::vector<TrackedPoint> thin = Thinned(tracks.points, T.fit_points);
+      const DopplerFitResult again = FitDoppler(thin, c, fit.p, fit.pitch_terms);
+      if (again.converged || !fit.converged) fit = again;
+      continue;
+    }
     models = PitchModels(Thinned(tracks.points, T.fit_points), c, fit.p, work.log);
     chosen = Chosen(models);
     if (chosen == nullptr) return Refusal::NotConverged;
@@ -480,6 +490,7 @@ void Finish(const PassWork& work, const Tracks& tracks, const CurveFit& curve, b
   pass.f0_hz = fit.f0;
   pass.drift_per_s = fit.with_drift ? fit.p.drift : 0.0;
   pass.sound_speed_ms = c;
+  pass.relative_scatter = fit.relative_scatter;
   pass.temperature_c = work.temperature_c;
   pass.temperature_assumed = work.temperature_assumed;
   pass.points = tracks.points;
@@ -690,9 +701,7 @@ Measurement MeasureInBand(const RecordingSamples& recording, const MeasureSettin
     // A second view of a pass already measured (another series of its tones).
     const PassCandidate& candidate = candidates[i];
     const bool seen = std::any_of(result.passes.begin(), result.passes.end(), [&](const FlyByPass& p) {
-      const double change = 3 * p.distance_m.value / p.speed_ms.value + 1.0;
-      if (std::fabs(candidate.closest_s - p.time_s.value) < change) return true;
-      // Or where a harmonic of its curve runs through both of the candidate's tones.
+      // Where a harmonic of its curve runs through both of the candidate's tones.
       const double before = candidate.closest_s - candidate.guard_s - 0.5;
       const double after = candidate.closest_s + candidate.guard_s + 0.5;
       for (int k = 1; k <= T.max_harmonics; ++k)
@@ -707,7 +716,20 @@ Measurement MeasureInBand(const RecordingSamples& recording, const MeasureSettin
     const Refusal why = MeasurePass(work, candidate, pass);
     log("  %s", RefusalWord(why));
     if (why == Refusal::None) {
-      result.passes.push_back(pass);
+      // Two passes at once are one pass read two ways, or a step between
+      // lines read as a pass: the curve that fits its tones better stands.
+      auto rival = std::find_if(result.passes.begin(), result.passes.end(), [&](const FlyByPass& p) {
+        const double change = 3 * p.distance_m.value / p.speed_ms.value + 1.0;
+        return std::fabs(pass.time_s.value - p.time_s.value) < change;
+      });
+      if (rival == result.passes.end()) {
+        result.passes.push_back(pass);
+      } else if (pass.relative_scatter < rival->relative_scatter) {
+        log("  fits better than the pass at %.2f s, which it replaces", rival->time_s.value);
+        *rival = pass;
+      } else {
+        log("  the pass at %.2f s fits better", rival->time_s.value);
+      }
     } else if (!result.candidate) {
       result.candidate = RejectedCandidate{candidate.closest_s, candidate.approach_hz,
                                            candidate.recede_hz, why};

@@ -110,6 +110,7 @@ struct FlyByPass {
   bool temperature_assumed = false;
   double drift_per_s = 0.0;  // relative change of the engine speed per second (0: none fitted)
   double sound_speed_ms = 0.0;
+  double relative_scatter = 0.0;  // of the used points about the curve
   std::vector<int> harmonics;  // the multiples of f0 that were tracked
   std::vector<TrackedPoint> points;
   std::vector<PassWarning> warnings;

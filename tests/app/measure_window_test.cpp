@@ -96,10 +96,10 @@ class MeasureWindowTest : public ::testing::Test {
     window_->Guarded([&] { w().MeasureButton.Click(); });
   }
   // Lets the poll timer tick, as the event loop does, until the worker has ended.
+  // Until the measurement ends, however long a slow build takes: a hang is
+  // ctest's timeout to catch.
   void WaitForResult() {
-    const auto deadline = std::chrono::steady_clock::now() + 120s;
     while (window_->Measuring()) {
-      ASSERT_LT(std::chrono::steady_clock::now(), deadline) << "the measurement never ended";
       std::this_thread::sleep_for(2ms);
       measure_clock_->Advance(50);
     }
