@@ -98,6 +98,17 @@ class Progress {
   double from_, to_;
 };
 
+// The first and last time of the points the fit used.
+std::pair<double, double> UsedSpan(const std::vector<TrackedPoint>& points) {
+  double first = 1e300, last = -1e300;
+  for (const TrackedPoint& q : points)
+    if (q.used) {
+      first = std::min(first, q.time_s);
+      last = std::max(last, q.time_s);
+    }
+  return {first, last};
+}
+
 // The share of the pass's change in frequency still ahead of (approach) or
 // behind (recede) time t, by the fitted curve of a steady source.
 double RemainingShare(const DopplerParameters& p, double c, double t, bool approach) {
@@ -406,12 +417,7 @@ Refusal CheckPass(const PassWork& work, const PassCandidate& candidate, const Tr
     return Refusal::CurveMisplaced;
   if (!(fit.v.low > 0) || (fit.v.high - fit.v.low) > T.max_relative_interval * fit.v.value)
     return Refusal::WideInterval;
-  double first_used = 1e300, last_used = -1e300;
-  for (const TrackedPoint& q : points)
-    if (q.used) {
-      first_used = std::min(first_used, q.time_s);
-      last_used = std::max(last_used, q.time_s);
-    }
+  const auto [first_used, last_used] = UsedSpan(points);
   const double ahead = RemainingShare(p, c, first_used, true);
   const double behind = RemainingShare(p, c, last_used, false);
   approach = ahead < T.plateau_share;
@@ -505,13 +511,8 @@ void Finish(const PassWork& work, const Tracks& tracks, const CurveFit& curve, b
   const auto [t25, t75] = MiddleOfTheChange(fit.p, c);
   // The sides' tones weigh in from across the tracked time, so the wander
   // that counts spans the change and half the time heard.
-  double first_heard = 1e300, last_heard = -1e300;
-  for (const TrackedPoint& q : tracks.points)
-    if (q.used) {
-      first_heard = std::min(first_heard, q.time_s);
-      last_heard = std::max(last_heard, q.time_s);
-    }
-  const double lag = std::max({0.1, 2 * (t75 - t25), 0.5 * (last_heard - first_heard)});
+  const auto [first_used, last_used] = UsedSpan(pass.points);
+  const double lag = std::max({0.1, 2 * (t75 - t25), 0.5 * (last_used - first_used)});
   const double wander = PitchWander(pass.points, fit.p, c, lag);
   const double ratio_to_speed = c / 2 * (1 - std::pow(fit.p.v / c, 2));
   Widen(pass.speed_ms, ratio_to_speed * wander);
@@ -535,12 +536,6 @@ void Finish(const PassWork& work, const Tracks& tracks, const CurveFit& curve, b
   if (!approach) pass.warnings.push_back(PassWarning::NoApproachPlateau);
   if (!recede) pass.warnings.push_back(PassWarning::NoRecedePlateau);
   if (fit.relative_scatter > T.large_scatter) pass.warnings.push_back(PassWarning::LargeResiduals);
-  double first_used = 1e300, last_used = -1e300;
-  for (const TrackedPoint& q : pass.points)
-    if (q.used) {
-      first_used = std::min(first_used, q.time_s);
-      last_used = std::max(last_used, q.time_s);
-    }
   if (fit.with_drift && PitchChange(fit.p, pass.points, c) > T.strong_drift)
     pass.warnings.push_back(PassWarning::StrongDrift);
   if (model_choice) pass.warnings.push_back(PassWarning::ModelChoice);
