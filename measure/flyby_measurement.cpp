@@ -373,6 +373,61 @@ Refusal FitCurve(const FrameSpan& span, const PassWork& work, const PassCandidat
   return Refusal::None;
 }
 
+// The tones' misses from a curve, each relative to `scale` and capped, so
+// that a point the curve does not explain costs a fixed amount.
+double CappedCost(const std::vector<TrackedPoint>& points, const DopplerParameters& p, double c,
+                  double scale) {
+  double cost = 0;
+  for (const TrackedPoint& q : points)
+    cost += std::min(std::pow((q.frequency_hz / CurveHz(p, q.harmonic, q.time_s, c) - 1) / scale, 2),
+                     T.numbering_cap * T.numbering_cap);
+  return cost;
+}
+
+// Which harmonic of the approach meets which of the recede is read from the
+// lines followed through the change. Where they were not followed, the
+// sides' series may as well be joined otherwise: harmonic q*k of the
+// approach with p*k of the recede, for a different speed. True when such a
+// neighbouring joining explains the tones about as well.
+bool AmbiguousJoining(const std::vector<TrackedPoint>& all, const DopplerFitResult& fit, double c,
+                      StageLog& log) {
+  std::vector<TrackedPoint> points;
+  for (const TrackedPoint& q : all)
+    if (q.used) points.push_back(q);
+  points = Thinned(points, T.fit_points);
+  const DopplerParameters& p = fit.p;
+  const double scale = std::max(fit.relative_scatter, 1e-4);
+  const double own = CappedCost(points, p, c, scale);
+  const double ratio = (c + p.v) / (c - p.v);
+  const double approach_hz = p.f0 * c / (c - p.v);
+  constexpr std::pair<int, int> kJoinings[] = {{1, 2}, {2, 3}, {3, 4}, {4, 5},
+                                               {5, 4}, {4, 3}, {3, 2}, {2, 1}};
+  for (const auto& [before, after] : kJoinings) {
+    const double other_ratio = ratio * after / before;
+    if (other_ratio <= 1.0) continue;
+    DopplerParameters start = p;
+    start.v = c * (other_ratio - 1) / (other_ratio + 1);
+    if (start.v < c * std::tanh(kSearchedLogStep[0] / 2) ||
+        start.v > c * std::tanh(kSearchedLogStep[1] / 2))
+      continue;
+    start.f0 = approach_hz / before * (c - start.v) / c;
+    start.d = std::max(1.0, p.d * start.v / p.v);
+    std::vector<TrackedPoint> joined = points;
+    for (TrackedPoint& q : joined) {
+      q.harmonic *= q.time_s < p.t0 ? before : after;
+      q.used = true;
+    }
+    std::vector<TrackedPoint> fitted = joined;
+    const DopplerFitResult other = FitDoppler(fitted, c, start, fit.pitch_terms);
+    if (!other.converged) continue;
+    const double cost = CappedCost(joined, other.p, c, scale);
+    log("  checks: harmonics %d:%d joined across the pass: %.2f km/h, %.2f times the misses",
+        before, after, other.p.v * 3.6, cost / std::max(own, 1e-12));
+    if (cost <= T.comparable_scatter * own) return true;
+  }
+  return false;
+}
+
 // The stage "checks": what else could have made these tones.
 Refusal CheckPass(const PassWork& work, const PassCandidate& candidate, const Tracks& tracks,
                   const DopplerFitResult& fit, bool& approach, bool& recede) {
@@ -472,6 +527,7 @@ Refusal CheckPass(const PassWork& work, const PassCandidate& candidate, const Tr
       (rise.observed_db < T.loudness_least_share * rise.expected_db - T.loudness_slack_db ||
        rise.observed_db > T.loudness_most_share * rise.expected_db + 2 * T.loudness_slack_db))
     return Refusal::Loudness;
+  if (AmbiguousJoining(points, fit, c, work.log)) return Refusal::AmbiguousHarmonics;
   return Refusal::None;
 }
 

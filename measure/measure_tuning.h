@@ -33,7 +33,7 @@ struct MeasureTuning {
   // Harmonics closer than about four of the short window's spectral standard
   // deviations (20 Hz at 40 ms) merge: only fundamentals under this are
   // taken from the long window.
-  double parted_tone_hz = 100.0;
+  double parted_tone_hz = 300.0;
 
   // --- the tracks ---
   double line_db = 6.0;          // a line stands this far above the local median
@@ -63,6 +63,10 @@ struct MeasureTuning {
   // Models whose scatter is within this factor of the best are taken as
   // equally good: the interval spans their speeds.
   double comparable_scatter = 1.15;
+  // A tone that a joining of the sides' series does not explain costs as
+  // much as a point this many scatters off (beyond it the fit leaves points
+  // out). Compared by the physics, not tuned.
+  double numbering_cap = 3.0;
   // The engine's pitch may change at most this much over the tracked time:
   // beyond it a pitch model is bending the curve instead of the pass.
   double max_pitch_change = 0.25;
