@@ -539,6 +539,39 @@ void Widen(Estimate& e, double sd) {
   e.high = e.value + std::hypot(e.high - e.value, extra);
 }
 
+// The speed from the tones near the change only, less the speed from all of
+// them: a steady source on a straight line gives the same speed from any
+// span, within the fits' own scatter; a wandering pitch, a curved path or a
+// changing speed do not. Zero when the near span does not reach both
+// plateaus or its fit fails.
+double SpanDisagreement(const std::vector<TrackedPoint>& points, const DopplerFitResult& fit,
+                        double c, StageLog& log) {
+  const DopplerParameters& p = fit.p;
+  const auto [t25, t75] = MiddleOfTheChange(p, c);
+  const double reach = std::max(T.near_span_changes * (t75 - t25), T.near_span_least_s);
+  const double from = p.t0 - reach, to = p.t0 + reach;
+  const auto [first_used, last_used] = UsedSpan(points);
+  if (first_used >= from && last_used <= to) return 0.0;  // the near span is all there is
+  if (RemainingShare(p, c, std::max(from, first_used), true) > T.settled_share ||
+      RemainingShare(p, c, std::min(to, last_used), false) > T.settled_share)
+    return 0.0;
+  std::vector<TrackedPoint> near;
+  for (const TrackedPoint& q : points)
+    if (q.used && q.time_s >= from && q.time_s <= to) near.push_back(q);
+  if (static_cast<int>(near.size()) < T.min_points) return 0.0;
+  const DopplerFitResult inner = FitDoppler(near, c, p, fit.pitch_terms);
+  if (!inner.converged) return 0.0;
+  // Nested spans: the difference's own scatter is what the near span lacks.
+  const double sd = [](const Estimate& e) { return (e.high - e.low) / (2 * 1.959964); }(inner.v);
+  const double sd_all = (fit.v.high - fit.v.low) / (2 * 1.959964);
+  const double sd_difference = std::sqrt(std::max(0.0, sd * sd - sd_all * sd_all));
+  const double difference = inner.v.value - fit.v.value;
+  log("  result: the tones within %.2f s of the pass give %.2f km/h (%.2f km/h from all; "
+      "the difference's own scatter %.2f km/h)", reach, inner.v.value * 3.6, fit.v.value * 3.6,
+      sd_difference * 3.6);
+  return std::fabs(difference) > 2 * sd_difference ? difference : 0.0;
+}
+
 // The stage "result": the pass with intervals that hold what the fit cannot
 // see: the engine's wander between the two sides, the temperature, and the
 // other pitch models.
@@ -576,6 +609,10 @@ void Finish(const PassWork& work, const Tracks& tracks, const CurveFit& curve, b
   // root of the absolute temperature.
   const double sd_c = work.temperature_assumed ? T.assumed_temperature_sd_c : T.given_temperature_sd_c;
   Widen(pass.speed_ms, fit.p.v * sd_c / (2 * (273.15 + work.temperature_c)));
+  // A speed that depends on the span it is read from is no better known
+  // than that dependence.
+  const double span_disagreement = SpanDisagreement(pass.points, fit, c, work.log);
+  Widen(pass.speed_ms, span_disagreement);
   bool model_choice = false;
   for (const DopplerFitResult& other : curve.comparable) {
     Estimate e = other.v;
@@ -595,7 +632,8 @@ void Finish(const PassWork& work, const Tracks& tracks, const CurveFit& curve, b
   if (fit.with_drift && PitchChange(fit.p, pass.points, c) > T.strong_drift)
     pass.warnings.push_back(PassWarning::StrongDrift);
   if (model_choice) pass.warnings.push_back(PassWarning::ModelChoice);
-  if (ratio_to_speed * wander > 0.01 * fit.p.v) pass.warnings.push_back(PassWarning::PitchWanders);
+  if (ratio_to_speed * wander > 0.01 * fit.p.v || std::fabs(span_disagreement) > 0.01 * fit.p.v)
+    pass.warnings.push_back(PassWarning::PitchWanders);
   // The step at the edge of the sound: the tones start or stop within the
   // change's own time of the closest approach.
   const double change = std::max(t75 - t25, 0.05);

@@ -67,6 +67,12 @@ struct MeasureTuning {
   // much as a point this many scatters off (beyond it the fit leaves points
   // out). Compared by the physics, not tuned.
   double numbering_cap = 3.0;
+  // The near span whose speed is compared with the whole's: this many times
+  // the change's middle half on either side of the pass, and at least this
+  // long. Chosen by the geometry (the plateaus are reached within a few
+  // times the change), not tuned.
+  double near_span_changes = 4.0;
+  double near_span_least_s = 1.0;
   // The engine's pitch may change at most this much over the tracked time:
   // beyond it a pitch model is bending the curve instead of the pass.
   double max_pitch_change = 0.25;

@@ -39,6 +39,16 @@ double LeastSquares(const Eigen::MatrixXd& design, const Eigen::VectorXd& y, con
   return (a * x - b).squaredNorm();
 }
 
+// The factor from a variance estimated with `n` degrees of freedom to its
+// upper one-sigma (84 %) bound: n over the chi-square's 16 % point, by the
+// Wilson-Hilferty approximation.
+double UpperVarianceFactor(double n) {
+  n = std::max(n, 1.0);
+  const double a = 2.0 / (9.0 * n);
+  const double quantile = n * std::pow(std::max(1.0 - a - 0.9945 * std::sqrt(a), 0.05), 3);
+  return n / quantile;
+}
+
 }  // namespace
 
 double GlideRatio(const std::vector<TrackedPoint>& points, const DopplerParameters& p, double c) {
@@ -176,7 +186,10 @@ double PitchWander(const std::vector<TrackedPoint>& points, const DopplerParamet
     if (pairs < 5) continue;
     // Beyond the lags the plateau holds, a wander grows like a random walk.
     const double structure = squares / pairs * std::max(1.0, lag_s / lag);
-    worst = std::max(worst, std::sqrt(structure));
+    // A plateau holds only a few independent stretches of the lag: the
+    // wander read from them may be well below the source's. Its upper
+    // one-sigma bound, by the chi-square of that many stretches.
+    worst = std::max(worst, std::sqrt(structure * UpperVarianceFactor(span / lag)));
   }
   return worst;
 }

@@ -36,7 +36,8 @@ std::pair<double, double> MiddleOfTheChange(const DopplerParameters& p, double c
 // `lag_s` apart, from the residuals of the used points on either plateau
 // (smoothed over 0.1 s so that the frames' own noise counts little): the
 // root of the structure function. Grows as the root of the lag beyond the
-// longest lag the plateaus hold.
+// longest lag the plateaus hold. As a plateau holds only a few lags, the
+// upper one-sigma bound of that estimate.
 double PitchWander(const std::vector<TrackedPoint>& points, const DopplerParameters& p, double c,
                    double lag_s);
 

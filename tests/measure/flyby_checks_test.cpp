@@ -110,9 +110,29 @@ TEST(FlyByChecksTest, MeasuresPassesAtTheEdgesOfTheModel) {
   flyby::FlybyOptions low;  // a 60 Hz blade tone: harmonics 60 Hz apart
   low.rpm = 1800;
   low.seconds = 10;
+  // A fast pass of a 142 Hz tone: its step spans several harmonics, so the
+  // approach's series can be joined to the recede's at a wrong numbering.
+  flyby::FlybyOptions fast_low;
+  fast_low.speed_kmh = 255.9;
+  fast_low.distance_m = 25.6;
+  fast_low.seconds = 6;
+  fast_low.pass_time_s = 3.27;
+  fast_low.rate = 44100;
+  fast_low.rpm = 4251;
+  // A 122 Hz tone drifting down: its harmonics merge in the short window.
+  flyby::FlybyOptions drifting_low;
+  drifting_low.speed_kmh = 258.5;
+  drifting_low.distance_m = 32.8;
+  drifting_low.seconds = 5;
+  drifting_low.pass_time_s = 2.7;
+  drifting_low.rpm = 3660;
+  drifting_low.harmonics = 10;
+  drifting_low.drift_per_s = -0.0052;
   const Case cases[] = {{"a short recede, the engine speeding up", race},
                         {"a pass near the start", edge},
-                        {"a low tone", low}};
+                        {"a low tone", low},
+                        {"a fast pass of a low tone", fast_low},
+                        {"a low tone drifting", drifting_low}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     const Measurement m = MeasureFlyBys(Recording(c.options), At(15));
