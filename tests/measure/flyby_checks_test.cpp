@@ -145,6 +145,31 @@ TEST(FlyByChecksTest, MeasuresPassesAtTheEdgesOfTheModel) {
   }
 }
 
+TEST(FlyByChecksTest, AWanderingPitchWidensTheIntervalToHoldTheTruth) {
+  // 0.6 % rms of wander over about a second moves the tones before and after
+  // the pass apart by about as much as a twentieth of the Doppler step.
+  int measured = 0;
+  for (uint32_t seed : {2u, 3u, 5u}) {
+    SCOPED_TRACE(seed);
+    flyby::FlybyOptions o;
+    o.speed_kmh = 120;
+    o.distance_m = 15;
+    o.wander_fraction = 0.006;
+    o.wander_seconds = 1.0;
+    o.seed = seed;
+    const Measurement m = MeasureFlyBys(Recording(o), At(15));
+    if (m.passes.empty()) {
+      ExpectRefusedWithAReason(m);
+      continue;
+    }
+    ++measured;
+    const Estimate& v = m.passes[0].speed_ms;
+    EXPECT_LE(v.low * 3.6, 120.0);
+    EXPECT_GE(v.high * 3.6, 120.0);
+  }
+  EXPECT_GE(measured, 1);
+}
+
 TEST(FlyByChecksTest, AnAssumedTemperatureWidensTheInterval) {
   flyby::FlybyOptions o;  // 150 km/h in air of 30 degrees
   o.temperature_c = 30;
