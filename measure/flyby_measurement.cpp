@@ -373,33 +373,70 @@ Refusal FitCurve(const FrameSpan& span, const PassWork& work, const PassCandidat
   return Refusal::None;
 }
 
-// The tones' misses from a curve, each relative to `scale` and capped, so
-// that a point the curve does not explain costs a fixed amount.
-double CappedCost(const std::vector<TrackedPoint>& points, const DopplerParameters& p, double c,
-                  double scale) {
+// How well the spectrogram holds a curve's lines through the change, from
+// `from_s` to `to_s`: for every frame and line, the peak found along it,
+// its miss relative to `scale` and capped, or the cap when none is there;
+// the mean over them all. The curve's line before*after*m is the approach's
+// line after*m and the recede's line before*m, for every m whose lines lie
+// among `harmonics`.
+double ChangeCost(const FrameSpan& span, const std::vector<int>& harmonics, int before, int after,
+                  const DopplerParameters& p, double c, double from_s, double to_s, double scale) {
+  const int highest = *std::max_element(harmonics.begin(), harmonics.end());
+  const double hop = span.Transform().Hop();
+  const size_t frames = static_cast<size_t>(std::max(0.0, (to_s - from_s) / hop)) + 1;
+  const double cap = T.numbering_cap * T.numbering_cap;
   double cost = 0;
-  for (const TrackedPoint& q : points)
-    cost += std::min(std::pow((q.frequency_hz / CurveHz(p, q.harmonic, q.time_s, c) - 1) / scale, 2),
-                     T.numbering_cap * T.numbering_cap);
-  return cost;
+  size_t cells = 0;
+  for (int m = 1; before * m <= highest && after * m <= highest; ++m) {
+    const bool heard = std::count(harmonics.begin(), harmonics.end(), after * m) > 0 ||
+                       std::count(harmonics.begin(), harmonics.end(), before * m) > 0;
+    if (!heard) continue;
+    const int label = before * after * m;
+    std::vector<TrackedPoint> along;
+    TrackAlong(span, label, [&](double t) { return CurveHz(p, label, t, c); }, 0.006, T.line_db,
+               along);
+    std::vector<double> best(frames, cap);
+    for (const TrackedPoint& q : along) {
+      if (q.time_s < from_s || q.time_s > to_s) continue;
+      const size_t f = std::min(frames - 1, static_cast<size_t>(std::lround((q.time_s - from_s) / hop)));
+      const double z = (q.frequency_hz / CurveHz(p, label, q.time_s, c) - 1) / scale;
+      best[f] = std::min(best[f], std::min(z * z, cap));
+    }
+    for (double b : best) cost += b;
+    cells += frames;
+  }
+  return cells > 0 ? cost / cells : cap;
 }
 
 // Which harmonic of the approach meets which of the recede is read from the
-// lines followed through the change. Where they were not followed, the
-// sides' series may as well be joined otherwise: harmonic q*k of the
-// approach with p*k of the recede, for a different speed. True when such a
-// neighbouring joining explains the tones about as well.
-bool AmbiguousJoining(const std::vector<TrackedPoint>& all, const DopplerFitResult& fit, double c,
-                      StageLog& log) {
+// lines followed through the change. The sides' series may be joined
+// otherwise, harmonic q*k of the approach with p*k of the recede, for a
+// different speed: true when such a neighbouring joining's curve is held by
+// the spectrogram through the change about as well as the pass's own.
+bool AmbiguousJoining(const FrameSpan& span, const std::vector<TrackedPoint>& all,
+                      const DopplerFitResult& fit, double c, StageLog& log) {
   std::vector<TrackedPoint> points;
+  std::vector<int> harmonics;
   for (const TrackedPoint& q : all)
-    if (q.used) points.push_back(q);
+    if (q.used) {
+      points.push_back(q);
+      if (std::find(harmonics.begin(), harmonics.end(), q.harmonic) == harmonics.end())
+        harmonics.push_back(q.harmonic);
+    }
+  if (harmonics.empty()) return false;
   points = Thinned(points, T.fit_points);
   const DopplerParameters& p = fit.p;
   const double scale = std::max(fit.relative_scatter, 1e-4);
-  const double own = CappedCost(points, p, c, scale);
   const double ratio = (c + p.v) / (c - p.v);
   const double approach_hz = p.f0 * c / (c - p.v);
+  // Through the change of either curve, and a little beyond.
+  auto window = [&](const DopplerParameters& q) {
+    const auto [t25, t75] = MiddleOfTheChange(q, c);
+    const double margin = std::max(t75 - t25, 0.2);
+    return std::pair{t25 - margin, t75 + margin};
+  };
+  const double first = span.Transform().FrameTime(span.First());
+  const double last = span.Transform().FrameTime(span.First() + span.Count() - 1);
   constexpr std::pair<int, int> kJoinings[] = {{1, 2}, {2, 3}, {3, 4}, {4, 5},
                                                {5, 4}, {4, 3}, {3, 2}, {2, 1}};
   for (const auto& [before, after] : kJoinings) {
@@ -417,12 +454,16 @@ bool AmbiguousJoining(const std::vector<TrackedPoint>& all, const DopplerFitResu
       q.harmonic *= q.time_s < p.t0 ? before : after;
       q.used = true;
     }
-    std::vector<TrackedPoint> fitted = joined;
-    const DopplerFitResult other = FitDoppler(fitted, c, start, fit.pitch_terms);
+    const DopplerFitResult other = FitDoppler(joined, c, start, fit.pitch_terms);
     if (!other.converged) continue;
-    const double cost = CappedCost(joined, other.p, c, scale);
-    log("  checks: harmonics %d:%d joined across the pass: %.2f km/h, %.2f times the misses",
-        before, after, other.p.v * 3.6, cost / std::max(own, 1e-12));
+    const auto [own_from, own_to] = window(p);
+    const auto [other_from, other_to] = window(other.p);
+    const double from = std::max(first, std::min(own_from, other_from));
+    const double to = std::min(last, std::max(own_to, other_to));
+    const double own = ChangeCost(span, harmonics, 1, 1, p, c, from, to, scale);
+    const double cost = ChangeCost(span, harmonics, before, after, other.p, c, from, to, scale);
+    log("  checks: harmonics %d:%d joined across the pass: %.2f km/h, its lines through the "
+        "change miss %.2f times as much", before, after, other.p.v * 3.6, cost / std::max(own, 1e-12));
     if (cost <= T.comparable_scatter * own) return true;
   }
   return false;
@@ -527,7 +568,6 @@ Refusal CheckPass(const PassWork& work, const PassCandidate& candidate, const Tr
       (rise.observed_db < T.loudness_least_share * rise.expected_db - T.loudness_slack_db ||
        rise.observed_db > T.loudness_most_share * rise.expected_db + 2 * T.loudness_slack_db))
     return Refusal::Loudness;
-  if (AmbiguousJoining(points, fit, c, work.log)) return Refusal::AmbiguousHarmonics;
   return Refusal::None;
 }
 
@@ -669,6 +709,8 @@ Refusal MeasurePass(PassWork& work, const PassCandidate& candidate, FlyByPass& p
   bool approach = false, recede = false;
   why = CheckPass(work, candidate, tracks, curve.best, approach, recede);
   if (why != Refusal::None) return why;
+  if (AmbiguousJoining(span, tracks.points, curve.best, work.c, work.log))
+    return Refusal::AmbiguousHarmonics;
   Finish(work, tracks, curve, approach, recede, pass);
   // Judged on the whole interval, the wander, the temperature and the other
   // pitch models in it.
