@@ -1,9 +1,14 @@
 #pragma once
 
+#include <condition_variable>
 #include <cstdint>
+#include <exception>
 #include <memory>
+#include <mutex>
+#include <thread>
 #include <vector>
 
+#include "measure/measure_samples.h"
 #include "state/recording_samples.h"
 
 namespace sonavel {
@@ -12,12 +17,18 @@ namespace sonavel {
 // about 40 ms, zero-padded twice, every 10 ms at most, of the mean of the
 // kept channels. A Gaussian window makes a steady tone's peak a parabola in
 // log magnitude, so that three bins give its frequency exactly.
+//
+// Frames asked for in order are transformed ahead in batches spread over the
+// cores; each frame is computed alone, by the same code, so the levels are
+// the same whatever the number of threads.
 class MeasuringTransform {
  public:
   // `window_s`: the window's length at least; a longer one resolves the
-  // close harmonics of a low tone.
+  // close harmonics of a low tone. `threads`: 0 for one per core.
+  MeasuringTransform(const MeasureSamples& samples, double fmin_hz, double fmax_hz,
+                     double window_s = 0.04, int threads = 0);
   MeasuringTransform(const RecordingSamples& recording, double fmin_hz, double fmax_hz,
-                     double window_s = 0.04);
+                     double window_s = 0.04, int threads = 0);
   ~MeasuringTransform();
   MeasuringTransform(const MeasuringTransform&) = delete;
   MeasuringTransform& operator=(const MeasuringTransform&) = delete;
@@ -37,7 +48,14 @@ class MeasuringTransform {
   void Frame(int64_t frame, float* level_db, float* whitened_db);
 
  private:
-  const RecordingSamples& recording_;
+  struct Workspace;  // one thread's buffers and FFT plan
+  void Setup(double fmin_hz, double fmax_hz, double window_s, int threads);
+  void Compute(Workspace& work, int64_t frame, float* level_db, float* whitened_db) const;
+  void ComputeBatch(int64_t first, int64_t count);
+  void Help(int helper);
+
+  std::unique_ptr<MeasureSamples> own_samples_;  // the recording's mix, when given one
+  const MeasureSamples& samples_;
   int32_t rate_;
   int length_, size_, hop_;
   double sigma_;
@@ -45,11 +63,25 @@ class MeasuringTransform {
   int first_bin_, bin_count_;
   int64_t frame_count_;
   std::vector<float> window_;
-  std::vector<float> samples_, mix_;
-  float* input_ = nullptr;
-  void* output_ = nullptr;  // fftwf_complex[size_ / 2 + 1]
-  void* plan_ = nullptr;
-  std::vector<float> block_medians_, scratch_;
+  // Whitening: each bin's two nearest blocks and its share of the next.
+  std::vector<int> floor_block_, floor_next_;
+  std::vector<double> floor_share_;
+  std::unique_ptr<Workspace> work_;
+
+  // Frames transformed ahead: [batch_first_, batch_first_ + batch_count_).
+  int threads_ = 1;
+  int64_t batch_first_ = 0, batch_count_ = 0, last_asked_ = -1;
+  std::vector<float> batch_level_, batch_white_;
+  // The helpers: each takes its share of a batch when `round_` moves on.
+  std::vector<std::unique_ptr<Workspace>> helper_work_;
+  std::vector<std::thread> helpers_;
+  std::mutex lock_;
+  std::condition_variable start_, finished_;
+  uint64_t round_ = 0;
+  int busy_ = 0;
+  bool stop_ = false;
+  int64_t round_first_ = 0, round_count_ = 0;
+  std::exception_ptr failure_;
 };
 
 }  // namespace sonavel
