@@ -105,6 +105,11 @@ void MeasuringTransform::Setup(double fmin_hz, double fmax_hz, double window_s, 
 }
 
 MeasuringTransform::~MeasuringTransform() {
+  // A batch still being transformed is let finish.
+  {
+    std::unique_lock<std::mutex> hold(lock_);
+    finished_.wait(hold, [&] { return busy_ == 0; });
+  }
   {
     std::lock_guard<std::mutex> hold(lock_);
     stop_ = true;
@@ -161,73 +166,80 @@ void MeasuringTransform::Compute(Workspace& work, int64_t frame, float* level_db
 void MeasuringTransform::Frame(int64_t frame, float* level_db, float* whitened_db) {
   const bool in_order = frame == last_asked_ + 1;
   last_asked_ = frame;
-  if (threads_ > 1 && frame >= 0 && frame < frame_count_ &&
-      (in_order || (frame >= batch_first_ && frame < batch_first_ + batch_count_))) {
-    if (frame < batch_first_ || frame >= batch_first_ + batch_count_)
-      ComputeBatch(frame, std::min(kBatchFrames, frame_count_ - frame));
-    const size_t at = static_cast<size_t>(frame - batch_first_) * bin_count_;
-    std::memcpy(level_db, &batch_level_[at], sizeof(float) * bin_count_);
-    std::memcpy(whitened_db, &batch_white_[at], sizeof(float) * bin_count_);
+  auto holds = [&](const Batch& batch) {
+    return frame >= batch.first && frame < batch.first + batch.count;
+  };
+  Batch* batch = &batches_[current_];
+  if (threads_ > 1 && frame >= 0 && frame < frame_count_ && (in_order || holds(*batch))) {
+    if (!holds(*batch)) {
+      Batch& next = batches_[1 - current_];
+      if (in_flight_) Wait();
+      if (!holds(next)) {  // a jump: this frame's batch first
+        Launch(next, frame);
+        Wait();
+      }
+      current_ = 1 - current_;
+      batch = &next;
+      // The following batch while the caller reads this one.
+      if (batch->first + batch->count < frame_count_)
+        Launch(batches_[1 - current_], batch->first + batch->count);
+    }
+    const size_t at = static_cast<size_t>(frame - batch->first) * bin_count_;
+    std::memcpy(level_db, &batch->level[at], sizeof(float) * bin_count_);
+    std::memcpy(whitened_db, &batch->white[at], sizeof(float) * bin_count_);
     return;
   }
   Compute(*work_, frame, level_db, whitened_db);
 }
 
-void MeasuringTransform::ComputeBatch(int64_t first, int64_t count) {
-  batch_first_ = first;
-  batch_count_ = 0;  // nothing valid until the batch is done
-  batch_level_.resize(static_cast<size_t>(kBatchFrames) * bin_count_);
-  batch_white_.resize(batch_level_.size());
-  while (static_cast<int>(helpers_.size()) < threads_ - 1) {
+void MeasuringTransform::Launch(Batch& batch, int64_t first) {
+  while (static_cast<int>(helpers_.size()) < threads_) {
     helper_work_.push_back(std::make_unique<Workspace>(length_, size_));
     helper_work_.back()->block_medians.resize(work_->block_medians.size());
     helpers_.emplace_back(&MeasuringTransform::Help, this, static_cast<int>(helpers_.size()));
   }
+  batch.first = first;
+  batch.count = std::min(kBatchFrames, frame_count_ - first);
+  batch.level.resize(static_cast<size_t>(kBatchFrames) * bin_count_);
+  batch.white.resize(batch.level.size());
   {
     std::lock_guard<std::mutex> hold(lock_);
-    round_first_ = first;
-    round_count_ = count;
+    round_batch_ = &batch;
     busy_ = static_cast<int>(helpers_.size());
     failure_ = nullptr;
     ++round_;
   }
+  in_flight_ = true;
   start_.notify_all();
-  // This thread takes the first share, each helper the next.
-  const int64_t share = (count + threads_ - 1) / threads_;
-  std::exception_ptr mine;
-  try {
-    for (int64_t i = 0; i < std::min(share, count); ++i)
-      Compute(*work_, first + i, &batch_level_[i * bin_count_], &batch_white_[i * bin_count_]);
-  } catch (...) {
-    mine = std::current_exception();
-  }
+}
+
+void MeasuringTransform::Wait() {
   std::unique_lock<std::mutex> hold(lock_);
   finished_.wait(hold, [&] { return busy_ == 0; });
-  if (mine) std::rethrow_exception(mine);
-  if (failure_) std::rethrow_exception(failure_);
-  batch_count_ = count;
+  in_flight_ = false;
+  if (failure_) {
+    round_batch_->count = 0;  // nothing of it is to be read
+    std::rethrow_exception(failure_);
+  }
 }
 
 void MeasuringTransform::Help(int helper) {
   uint64_t seen = 0;
   for (;;) {
-    int64_t first = 0, count = 0;
+    Batch* batch = nullptr;
     {
       std::unique_lock<std::mutex> hold(lock_);
       start_.wait(hold, [&] { return stop_ || round_ != seen; });
       if (stop_) return;
       seen = round_;
-      first = round_first_;
-      count = round_count_;
+      batch = round_batch_;
     }
-    const int64_t share = (count + threads_ - 1) / threads_;
-    const int64_t from = std::min(count, share * (helper + 1));
-    const int64_t to = std::min(count, from + share);
+    // Frames dealt in turn: neighbours read neighbouring samples.
     std::exception_ptr failed;
     try {
-      for (int64_t i = from; i < to; ++i)
-        Compute(*helper_work_[helper], first + i, &batch_level_[i * bin_count_],
-                &batch_white_[i * bin_count_]);
+      for (int64_t i = helper; i < batch->count; i += threads_)
+        Compute(*helper_work_[helper], batch->first + i, &batch->level[i * bin_count_],
+                &batch->white[i * bin_count_]);
     } catch (...) {
       failed = std::current_exception();
     }

@@ -18,9 +18,10 @@ namespace sonavel {
 // kept channels. A Gaussian window makes a steady tone's peak a parabola in
 // log magnitude, so that three bins give its frequency exactly.
 //
-// Frames asked for in order are transformed ahead in batches spread over the
-// cores; each frame is computed alone, by the same code, so the levels are
-// the same whatever the number of threads.
+// Frames asked for in order are transformed ahead, in batches spread over
+// the cores, while the caller works on the frames before; each frame is
+// computed alone, by the same code, so the levels are the same whatever the
+// number of threads.
 class MeasuringTransform {
  public:
   // `window_s`: the window's length at least; a longer one resolves the
@@ -51,7 +52,6 @@ class MeasuringTransform {
   struct Workspace;  // one thread's buffers and FFT plan
   void Setup(double fmin_hz, double fmax_hz, double window_s, int threads);
   void Compute(Workspace& work, int64_t frame, float* level_db, float* whitened_db) const;
-  void ComputeBatch(int64_t first, int64_t count);
   void Help(int helper);
 
   std::unique_ptr<MeasureSamples> own_samples_;  // the recording's mix, when given one
@@ -68,11 +68,19 @@ class MeasuringTransform {
   std::vector<double> floor_share_;
   std::unique_ptr<Workspace> work_;
 
-  // Frames transformed ahead: [batch_first_, batch_first_ + batch_count_).
+  // Frames transformed ahead, in two batches: the one being read and the
+  // next, which the helpers transform meanwhile.
+  struct Batch {
+    int64_t first = 0, count = 0;
+    std::vector<float> level, white;
+  };
+  void Launch(Batch& batch, int64_t first);  // the helpers start on it
+  void Wait();                               // until the launched batch is done
   int threads_ = 1;
-  int64_t batch_first_ = 0, batch_count_ = 0, last_asked_ = -1;
-  std::vector<float> batch_level_, batch_white_;
-  // The helpers: each takes its share of a batch when `round_` moves on.
+  int64_t last_asked_ = -1;
+  Batch batches_[2];
+  int current_ = 0;       // the batch being read; the other is next
+  bool in_flight_ = false;  // the helpers work on the other batch
   std::vector<std::unique_ptr<Workspace>> helper_work_;
   std::vector<std::thread> helpers_;
   std::mutex lock_;
@@ -80,7 +88,7 @@ class MeasuringTransform {
   uint64_t round_ = 0;
   int busy_ = 0;
   bool stop_ = false;
-  int64_t round_first_ = 0, round_count_ = 0;
+  Batch* round_batch_ = nullptr;
   std::exception_ptr failure_;
 };
 
