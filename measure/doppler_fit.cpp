@@ -54,19 +54,6 @@ double Model(const DopplerParameters& p, const TrackedPoint& point, double c) {
   return CurveHz(p, point.harmonic, point.time_s, c);
 }
 
-// The model's derivatives by the packed parameters (as Packed lays them
-// out), `inputs` of them.
-void ModelGradient(const DopplerParameters& p, const TrackedPoint& point, double c, int inputs,
-                   double* gradient) {
-  const CurveSlopes s = CurveGradient(p, point.harmonic, point.time_s, c);
-  gradient[0] = s.v * p.v * (1 - p.v / (kMaxSpeedShare * c));  // the logistic's slope
-  gradient[1] = s.d * p.d;                                      // d = exp(x1)
-  gradient[2] = s.t0;
-  gradient[3] = s.f0;
-  if (inputs > 4) gradient[4] = s.drift;
-  if (inputs > 5) gradient[5] = s.drift2;
-}
-
 // Weighted residuals of the used points for Eigen's Levenberg-Marquardt.
 struct Residuals {
   using Scalar = double;
@@ -88,22 +75,7 @@ struct Residuals {
       out(static_cast<Eigen::Index>(i)) = scale[i] * (points[i].frequency_hz - Model(p, points[i], c));
     return 0;
   }
-  // The solver's Jacobian is analytic: a forward difference costs a model
-  // evaluation per parameter and point.
   int df(const Eigen::VectorXd& x, Eigen::MatrixXd& jacobian) const {
-    const DopplerParameters p = Packed::Unpack(x, c);
-    double gradient[6];
-    for (size_t i = 0; i < points.size(); ++i) {
-      ModelGradient(p, points[i], c, n_inputs, gradient);
-      for (int j = 0; j < n_inputs; ++j)
-        jacobian(static_cast<Eigen::Index>(i), j) = -scale[i] * gradient[j];
-    }
-    return 0;
-  }
-  // The intervals' and the rank's Jacobian by forward differences: a
-  // direction the curve hardly depends on vanishes in them, as the rank
-  // test expects of a parameter the points cannot tell.
-  void Differences(const Eigen::VectorXd& x, Eigen::MatrixXd& jacobian) const {
     Eigen::VectorXd base(values()), moved(values());
     (*this)(x, base);
     for (Eigen::Index j = 0; j < x.size(); ++j) {
@@ -113,6 +85,7 @@ struct Residuals {
       (*this)(step, moved);
       jacobian.col(j) = (moved - base) / h;
     }
+    return 0;
   }
 };
 
@@ -171,39 +144,6 @@ bool Converged(Eigen::LevenbergMarquardtSpace::Status status) {
 double CurveHz(const DopplerParameters& p, int harmonic, double t, double c) {
   const double u = EmissionOffset(t - p.t0, p.v, p.d, c);
   return harmonic * p.f0 * p.Pitch(u) * DopplerFactor(u, p.v, p.d, c);
-}
-
-CurveSlopes CurveGradient(const DopplerParameters& p, int harmonic, double t, double c) {
-  // The emission offset u solves (T - u) c = r, r = sqrt(d^2 + v^2 u^2),
-  // T = t - t0; the Doppler factor is 1 / (1 + g), g = v^2 u / (r c): both
-  // are differentiated implicitly.
-  const double v = p.v, d = p.d;
-  const double u = EmissionOffset(t - p.t0, v, d, c);
-  const double r = std::sqrt(d * d + v * v * u * u);
-  const double factor = 1.0 / (1.0 + v * v * u / (r * c));
-  const double pitch = p.Pitch(u);
-  const double kf = harmonic * p.f0;
-  // u's derivatives by T, v and d.
-  const double du_common = 1.0 / (c + v * v * u / r);
-  const double du_dT = c * du_common;
-  const double du_dv = -(v * u * u / r) * du_common;
-  const double du_dd = -(d / r) * du_common;
-  // g's partial derivatives, u held.
-  const double r3 = r * r * r;
-  const double dg_du = v * v * d * d / (c * r3);
-  const double dg_dv = u * v * (2 * d * d + v * v * u * u) / (c * r3);
-  const double dg_dd = -v * v * u * d / (c * r3);
-  const double f2 = factor * factor;
-  // The curve's slope in u along it, and in v and d with u held.
-  const double dm_du = kf * ((p.drift + 2 * p.drift2 * u) * factor - pitch * f2 * dg_du);
-  CurveSlopes s;
-  s.v = dm_du * du_dv - kf * pitch * f2 * dg_dv;
-  s.d = dm_du * du_dd - kf * pitch * f2 * dg_dd;
-  s.t0 = -dm_du * du_dT;
-  s.f0 = harmonic * pitch * factor;
-  s.drift = kf * u * factor;
-  s.drift2 = kf * u * u * factor;
-  return s;
 }
 
 DopplerFitResult FitDoppler(std::vector<TrackedPoint>& points, double c,
@@ -267,7 +207,7 @@ DopplerFitResult FitDoppler(std::vector<TrackedPoint>& points, double c,
   Eigen::VectorXd r(n);
   Eigen::MatrixXd jacobian(n, n_params);
   residuals(x, r);
-  residuals.Differences(x, jacobian);
+  residuals.df(x, jacobian);
   result.used = static_cast<int>(std::count_if(points.begin(), points.end(),
                                                [](const TrackedPoint& p) { return p.used; }));
   result.weighted_rss = r.squaredNorm();
@@ -280,7 +220,7 @@ DopplerFitResult FitDoppler(std::vector<TrackedPoint>& points, double c,
     flat[points[i].harmonic].push_back(points[i].frequency_hz);
   }
   result.relative_scatter = result.used > 0 ? std::sqrt(relative / result.used) : 0.0;
-  std::map<int, double> flat_level;
+  std::map<int, double> flat_level;  // each harmonic's once: per point it made the fit quadratic
   for (const auto& [k, frequencies] : flat) flat_level[k] = Median(frequencies);
   for (size_t i = 0; i < n; ++i) {
     if (!points[i].used) continue;

@@ -45,10 +45,4 @@ DopplerFitResult FitDoppler(std::vector<TrackedPoint>& points, double c,
 // The frequency of harmonic k of the curve at time t.
 double CurveHz(const DopplerParameters& p, int harmonic, double t, double c);
 
-// That frequency's derivatives by each parameter: the fit's Jacobian.
-struct CurveSlopes {
-  double v = 0.0, d = 0.0, t0 = 0.0, f0 = 0.0, drift = 0.0, drift2 = 0.0;
-};
-CurveSlopes CurveGradient(const DopplerParameters& p, int harmonic, double t, double c);
-
 }  // namespace sonavel

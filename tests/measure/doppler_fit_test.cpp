@@ -56,43 +56,6 @@ TEST(DopplerFitTest, RecoversTheParametersOfExactDataFromAFarStart) {
   }
 }
 
-TEST(DopplerFitTest, TheCurvesSlopesAgreeWithItsDifferences) {
-  // Before, at and after the closest approach, fast and slow, near and far,
-  // with a bending pitch: each slope against a central difference.
-  const double c = 340.0;
-  struct Case {
-    DopplerParameters p;
-    int harmonic;
-    double t;
-  };
-  const Case cases[] = {{{41.67, 20, 5, 300, 0, 0}, 1, 3.2},
-                        {{41.67, 20, 5, 300, 0, 0}, 3, 5.0},
-                        {{95, 60, 7, 450, 0.01, -0.002}, 2, 9.5},
-                        {{16.7, 3, 3, 180, -0.008, 0.003}, 5, 2.9},
-                        {{150, 120, 4, 90, 0.004, 0.001}, 1, 0.5}};
-  for (const Case& k : cases) {
-    SCOPED_TRACE(k.t);
-    const CurveSlopes s = CurveGradient(k.p, k.harmonic, k.t, c);
-    auto difference = [&](double DopplerParameters::*member, double h) {
-      DopplerParameters up = k.p, down = k.p;
-      up.*member += h;
-      down.*member -= h;
-      return (CurveHz(up, k.harmonic, k.t, c) - CurveHz(down, k.harmonic, k.t, c)) / (2 * h);
-    };
-    const struct {
-      double DopplerParameters::*member;
-      double slope, h;
-    } slopes[] = {{&DopplerParameters::v, s.v, 1e-4},     {&DopplerParameters::d, s.d, 1e-4},
-                  {&DopplerParameters::t0, s.t0, 1e-6},   {&DopplerParameters::f0, s.f0, 1e-4},
-                  {&DopplerParameters::drift, s.drift, 1e-7},
-                  {&DopplerParameters::drift2, s.drift2, 1e-7}};
-    for (const auto& one : slopes) {
-      const double expected = difference(one.member, one.h);
-      EXPECT_NEAR(one.slope, expected, 1e-5 * std::fabs(expected) + 1e-6);
-    }
-  }
-}
-
 TEST(DopplerFitTest, AnIllPosedFitIsNotTakenAsConverged) {
   // Steady tones: no pass to fit. Without a pitch term the curve's timing
   // and distance are lost with its speed, and the rank shows it; with one,
