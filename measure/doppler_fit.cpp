@@ -220,9 +220,11 @@ DopplerFitResult FitDoppler(std::vector<TrackedPoint>& points, double c,
     flat[points[i].harmonic].push_back(points[i].frequency_hz);
   }
   result.relative_scatter = result.used > 0 ? std::sqrt(relative / result.used) : 0.0;
+  std::map<int, double> flat_level;  // each harmonic's once: per point it made the fit quadratic
+  for (const auto& [k, frequencies] : flat) flat_level[k] = Median(frequencies);
   for (size_t i = 0; i < n; ++i) {
     if (!points[i].used) continue;
-    const double level = Median(flat[points[i].harmonic]);
+    const double level = flat_level[points[i].harmonic];
     result.flat_rss += std::pow(scale[i] * (points[i].frequency_hz - level), 2);
   }
 

@@ -763,7 +763,7 @@ const char* RefusalWord(Refusal r) {
 }
 
 // One run of every stage over the band with one window length.
-Measurement MeasureInBand(const RecordingSamples& recording, const MeasureSettings& settings,
+Measurement MeasureInBand(const MeasureSamples& recording, const MeasureSettings& settings,
                           double fmin, double fmax, double window_s, StageLog& log,
                           Progress& progress) {
   Measurement result;
@@ -885,6 +885,11 @@ Measurement MeasureInBand(const RecordingSamples& recording, const MeasureSettin
 }  // namespace
 
 Measurement MeasureFlyBys(const RecordingSamples& recording, const MeasureSettings& settings,
+                          const MeasureProgress& report) {
+  return MeasureFlyBys(RecordingMix(recording), settings, report);
+}
+
+Measurement MeasureFlyBys(const MeasureSamples& recording, const MeasureSettings& settings,
                           const MeasureProgress& report) {
   Measurement result;
   StageLog log(settings.explain ? &result.stages : nullptr);

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "measure/measure_samples.h"
 #include "physics/sound_physics.h"
 #include "state/recording_samples.h"
 
@@ -133,6 +134,10 @@ using MeasureProgress = std::function<bool(double done)>;
 // Finds the fly-bys in the whole recording (its first channel, or the mean
 // of both) and measures each, or says why it cannot.
 Measurement MeasureFlyBys(const RecordingSamples& recording, const MeasureSettings& settings,
+                          const MeasureProgress& progress = {});
+// The same from a source that need not hold the recording: it is read
+// through once for the search, then the spans around the candidates again.
+Measurement MeasureFlyBys(const MeasureSamples& samples, const MeasureSettings& settings,
                           const MeasureProgress& progress = {});
 
 // The frequency heard at time t of a tone `f_emit` (at closest approach)

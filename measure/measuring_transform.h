@@ -1,9 +1,14 @@
 #pragma once
 
+#include <condition_variable>
 #include <cstdint>
+#include <exception>
 #include <memory>
+#include <mutex>
+#include <thread>
 #include <vector>
 
+#include "measure/measure_samples.h"
 #include "state/recording_samples.h"
 
 namespace sonavel {
@@ -12,12 +17,19 @@ namespace sonavel {
 // about 40 ms, zero-padded twice, every 10 ms at most, of the mean of the
 // kept channels. A Gaussian window makes a steady tone's peak a parabola in
 // log magnitude, so that three bins give its frequency exactly.
+//
+// Frames asked for in order are transformed ahead, in batches spread over
+// the cores, while the caller works on the frames before; each frame is
+// computed alone, by the same code, so the levels are the same whatever the
+// number of threads.
 class MeasuringTransform {
  public:
   // `window_s`: the window's length at least; a longer one resolves the
-  // close harmonics of a low tone.
+  // close harmonics of a low tone. `threads`: 0 for one per core.
+  MeasuringTransform(const MeasureSamples& samples, double fmin_hz, double fmax_hz,
+                     double window_s = 0.04, int threads = 0);
   MeasuringTransform(const RecordingSamples& recording, double fmin_hz, double fmax_hz,
-                     double window_s = 0.04);
+                     double window_s = 0.04, int threads = 0);
   ~MeasuringTransform();
   MeasuringTransform(const MeasuringTransform&) = delete;
   MeasuringTransform& operator=(const MeasuringTransform&) = delete;
@@ -37,7 +49,13 @@ class MeasuringTransform {
   void Frame(int64_t frame, float* level_db, float* whitened_db);
 
  private:
-  const RecordingSamples& recording_;
+  struct Workspace;  // one thread's buffers and FFT plan
+  void Setup(double fmin_hz, double fmax_hz, double window_s, int threads);
+  void Compute(Workspace& work, int64_t frame, float* level_db, float* whitened_db) const;
+  void Help(int helper);
+
+  std::unique_ptr<MeasureSamples> own_samples_;  // the recording's mix, when given one
+  const MeasureSamples& samples_;
   int32_t rate_;
   int length_, size_, hop_;
   double sigma_;
@@ -45,11 +63,33 @@ class MeasuringTransform {
   int first_bin_, bin_count_;
   int64_t frame_count_;
   std::vector<float> window_;
-  std::vector<float> samples_, mix_;
-  float* input_ = nullptr;
-  void* output_ = nullptr;  // fftwf_complex[size_ / 2 + 1]
-  void* plan_ = nullptr;
-  std::vector<float> block_medians_, scratch_;
+  // Whitening: each bin's two nearest blocks and its share of the next.
+  std::vector<int> floor_block_, floor_next_;
+  std::vector<double> floor_share_;
+  std::unique_ptr<Workspace> work_;
+
+  // Frames transformed ahead, in two batches: the one being read and the
+  // next, which the helpers transform meanwhile.
+  struct Batch {
+    int64_t first = 0, count = 0;
+    std::vector<float> level, white;
+  };
+  void Launch(Batch& batch, int64_t first);  // the helpers start on it
+  void Wait();                               // until the launched batch is done
+  int threads_ = 1;
+  int64_t last_asked_ = -1;
+  Batch batches_[2];
+  int current_ = 0;       // the batch being read; the other is next
+  bool in_flight_ = false;  // the helpers work on the other batch
+  std::vector<std::unique_ptr<Workspace>> helper_work_;
+  std::vector<std::thread> helpers_;
+  std::mutex lock_;
+  std::condition_variable start_, finished_;
+  uint64_t round_ = 0;
+  int busy_ = 0;
+  bool stop_ = false;
+  Batch* round_batch_ = nullptr;
+  std::exception_ptr failure_;
 };
 
 }  // namespace sonavel

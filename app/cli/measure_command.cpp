@@ -19,6 +19,7 @@
 #include "app/label_font.h"
 #include "app/measure_text.h"
 #include "controls/edition.h"
+#include "measure/wav_file_samples.h"
 
 namespace sonavel::cli {
 
@@ -98,7 +99,10 @@ void MeasureFile(const std::string& file, const std::string& plot, const Measure
                  const GlyphSet& font, Job& job) {
   job.result.file = file;
   Measurement measured;
-  {
+  // A PCM or float WAV file is read where it lies; any other is decoded whole.
+  if (const std::unique_ptr<WavFileSamples> samples = WavFileSamples::Open(file, kEnglishEdition)) {
+    measured = MeasureFlyBys(*samples, o.settings);
+  } else {
     RecordingAnalysis analysis(font, 615, 271);
     if (auto problem = analysis.Load(file)) {
       job.result.error = *problem;
