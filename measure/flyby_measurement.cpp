@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdarg>
 #include <cstdio>
+#include <iterator>
 #include <map>
 #include <memory>
 #include <numeric>
@@ -28,6 +29,10 @@ constexpr size_t kKeptFrameBytes = size_t{96} << 20;  // frames kept from the se
 // The speeds the search looks for, as the log ratio of approach to recede
 // tone: about 25 to 490 km/h. A fit outside them has followed something else.
 constexpr double kSearchedLogStep[2] = {0.04, 0.85};
+
+bool InSearchedRange(double v, double c) {
+  return v >= c * std::tanh(kSearchedLogStep[0] / 2) && v <= c * std::tanh(kSearchedLogStep[1] / 2);
+}
 
 // The stages' words, when asked for.
 class StageLog {
@@ -107,6 +112,16 @@ std::pair<double, double> UsedSpan(const std::vector<TrackedPoint>& points) {
       last = std::max(last, q.time_s);
     }
   return {first, last};
+}
+
+// The harmonics of the points the fit used, in ascending order.
+std::vector<int> UsedHarmonics(const std::vector<TrackedPoint>& points) {
+  std::vector<int> harmonics;
+  for (const TrackedPoint& q : points)
+    if (q.used) harmonics.push_back(q.harmonic);
+  std::sort(harmonics.begin(), harmonics.end());
+  harmonics.erase(std::unique(harmonics.begin(), harmonics.end()), harmonics.end());
+  return harmonics;
 }
 
 // The share of the pass's change in frequency still ahead of (approach) or
@@ -381,20 +396,25 @@ Refusal FitCurve(const FrameSpan& span, const PassWork& work, const PassCandidat
 // among `harmonics`.
 double ChangeCost(const FrameSpan& span, const std::vector<int>& harmonics, int before, int after,
                   const DopplerParameters& p, double c, double from_s, double to_s, double scale) {
-  const int highest = *std::max_element(harmonics.begin(), harmonics.end());
-  const double hop = span.Transform().Hop();
+  const int highest = harmonics.back();
+  const MeasuringTransform& transform = span.Transform();
+  const double hop = transform.Hop();
   const size_t frames = static_cast<size_t>(std::max(0.0, (to_s - from_s) / hop)) + 1;
+  // The span's frames from_s to to_s (the window lies within the span).
+  const int64_t first = std::max<int64_t>(span.First(), std::llround((from_s - transform.FrameTime(0)) / hop) - 1);
+  const int64_t last = std::min<int64_t>(span.First() + span.Count() - 1,
+                                         std::llround((to_s - transform.FrameTime(0)) / hop) + 1);
   const double cap = T.numbering_cap * T.numbering_cap;
   double cost = 0;
   size_t cells = 0;
   for (int m = 1; before * m <= highest && after * m <= highest; ++m) {
-    const bool heard = std::count(harmonics.begin(), harmonics.end(), after * m) > 0 ||
-                       std::count(harmonics.begin(), harmonics.end(), before * m) > 0;
-    if (!heard) continue;
+    if (!std::binary_search(harmonics.begin(), harmonics.end(), after * m) &&
+        !std::binary_search(harmonics.begin(), harmonics.end(), before * m))
+      continue;
     const int label = before * after * m;
     std::vector<TrackedPoint> along;
     TrackAlong(span, label, [&](double t) { return CurveHz(p, label, t, c); }, 0.006, T.line_db,
-               along);
+               along, first, last + 1);
     std::vector<double> best(frames, cap);
     for (const TrackedPoint& q : along) {
       if (q.time_s < from_s || q.time_s > to_s) continue;
@@ -415,15 +435,11 @@ double ChangeCost(const FrameSpan& span, const std::vector<int>& harmonics, int 
 // the spectrogram through the change about as well as the pass's own.
 bool AmbiguousJoining(const FrameSpan& span, const std::vector<TrackedPoint>& all,
                       const DopplerFitResult& fit, double c, StageLog& log) {
-  std::vector<TrackedPoint> points;
-  std::vector<int> harmonics;
-  for (const TrackedPoint& q : all)
-    if (q.used) {
-      points.push_back(q);
-      if (std::find(harmonics.begin(), harmonics.end(), q.harmonic) == harmonics.end())
-        harmonics.push_back(q.harmonic);
-    }
+  const std::vector<int> harmonics = UsedHarmonics(all);
   if (harmonics.empty()) return false;
+  std::vector<TrackedPoint> points;
+  std::copy_if(all.begin(), all.end(), std::back_inserter(points),
+               [](const TrackedPoint& q) { return q.used; });
   points = Thinned(points, T.fit_points);
   const DopplerParameters& p = fit.p;
   const double scale = std::max(fit.relative_scatter, 1e-4);
@@ -444,9 +460,7 @@ bool AmbiguousJoining(const FrameSpan& span, const std::vector<TrackedPoint>& al
     if (other_ratio <= 1.0) continue;
     DopplerParameters start = p;
     start.v = c * (other_ratio - 1) / (other_ratio + 1);
-    if (start.v < c * std::tanh(kSearchedLogStep[0] / 2) ||
-        start.v > c * std::tanh(kSearchedLogStep[1] / 2))
-      continue;
+    if (!InSearchedRange(start.v, c)) continue;
     start.f0 = approach_hz / before * (c - start.v) / c;
     start.d = std::max(1.0, p.d * start.v / p.v);
     std::vector<TrackedPoint> joined = points;
@@ -479,20 +493,14 @@ Refusal CheckPass(const PassWork& work, const PassCandidate& candidate, const Tr
   if (fit.flat_rss < T.min_improvement * fit.weighted_rss) return Refusal::SteadyTones;
   if (fit.relative_scatter > T.wild_scatter) return Refusal::WideScatter;
   if (p.d > T.max_distance_m || p.d < T.min_distance_m) return Refusal::Distance;
-  if (p.v < c * std::tanh(kSearchedLogStep[0] / 2) || p.v > c * std::tanh(kSearchedLogStep[1] / 2))
-    return Refusal::SpeedOutOfRange;
+  if (!InSearchedRange(p.v, c)) return Refusal::SpeedOutOfRange;
   // Both sides of the pass, in more than one harmonic: a series that only
   // one tone makes, or that only one side holds, may be two sounds joined.
   int before = 0, after = 0;
-  std::vector<int> harmonics_used;
-  for (const TrackedPoint& q : points) {
-    if (!q.used) continue;
-    (q.time_s < p.t0 ? before : after) += 1;
-    if (std::find(harmonics_used.begin(), harmonics_used.end(), q.harmonic) == harmonics_used.end())
-      harmonics_used.push_back(q.harmonic);
-  }
+  for (const TrackedPoint& q : points)
+    if (q.used) (q.time_s < p.t0 ? before : after) += 1;
   if (before < T.min_points_a_side || after < T.min_points_a_side) return Refusal::OneSide;
-  if (harmonics_used.size() < 2) return Refusal::OneHarmonic;
+  if (UsedHarmonics(points).size() < 2) return Refusal::OneHarmonic;
   // The curve must pass where the search saw the tone on either side: on
   // average over the search's windows, as the search sums them.
   const MeasuringTransform& transform = work.transform;
@@ -571,10 +579,15 @@ Refusal CheckPass(const PassWork& work, const PassCandidate& candidate, const Tr
   return Refusal::None;
 }
 
+constexpr double kZ95 = 1.959964;  // a 95 % interval's half width in standard deviations
+
+// One standard deviation of an estimate, from its 95 % interval.
+double StandardDeviation(const Estimate& e) { return (e.high - e.low) / (2 * kZ95); }
+
 // Widens a speed's interval by an independent uncertainty of `sd` (one
 // standard deviation) on either side.
 void Widen(Estimate& e, double sd) {
-  const double extra = 1.959964 * sd;
+  const double extra = kZ95 * sd;
   e.low = e.value - std::hypot(e.value - e.low, extra);
   e.high = e.value + std::hypot(e.high - e.value, extra);
 }
@@ -602,8 +615,8 @@ double SpanDisagreement(const std::vector<TrackedPoint>& points, const DopplerFi
   const DopplerFitResult inner = FitDoppler(near, c, p, fit.pitch_terms);
   if (!inner.converged) return 0.0;
   // Nested spans: the difference's own scatter is what the near span lacks.
-  const double sd = [](const Estimate& e) { return (e.high - e.low) / (2 * 1.959964); }(inner.v);
-  const double sd_all = (fit.v.high - fit.v.low) / (2 * 1.959964);
+  const double sd = StandardDeviation(inner.v);
+  const double sd_all = StandardDeviation(fit.v);
   const double sd_difference = std::sqrt(std::max(0.0, sd * sd - sd_all * sd_all));
   const double difference = inner.v.value - fit.v.value;
   log("  result: the tones within %.2f s of the pass give %.2f km/h (%.2f km/h from all; "
@@ -629,10 +642,7 @@ void Finish(const PassWork& work, const Tracks& tracks, const CurveFit& curve, b
   pass.temperature_c = work.temperature_c;
   pass.temperature_assumed = work.temperature_assumed;
   pass.points = tracks.points;
-  for (const TrackedPoint& q : pass.points)
-    if (q.used && std::find(pass.harmonics.begin(), pass.harmonics.end(), q.harmonic) == pass.harmonics.end())
-      pass.harmonics.push_back(q.harmonic);
-  std::sort(pass.harmonics.begin(), pass.harmonics.end());
+  pass.harmonics = UsedHarmonics(pass.points);
 
   // The speed rests on the tone before the change against the tone after
   // it: whatever the engine's pitch does in between, beyond what the model

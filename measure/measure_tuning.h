@@ -63,9 +63,9 @@ struct MeasureTuning {
   // Models whose scatter is within this factor of the best are taken as
   // equally good: the interval spans their speeds.
   double comparable_scatter = 1.15;
-  // A tone that a joining of the sides' series does not explain costs as
-  // much as a point this many scatters off (beyond it the fit leaves points
-  // out). Compared by the physics, not tuned.
+  // A line a joining of the sides' series predicts but the spectrogram does
+  // not hold costs as much as a peak this many scatters off it; further
+  // peaks cost no more. Compared by the physics, not tuned.
   double numbering_cap = 3.0;
   // The near span whose speed is compared with the whole's: this many times
   // the change's middle half on either side of the pass, and at least this

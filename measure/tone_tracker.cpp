@@ -108,9 +108,13 @@ void FollowLine(const FrameSpan& span, int harmonic, int64_t seed_frame, double 
 }
 
 void TrackAlong(const FrameSpan& span, int harmonic, const std::function<double(double)>& curve_hz,
-                double relative_width, double min_db, std::vector<TrackedPoint>& points) {
+                double relative_width, double min_db, std::vector<TrackedPoint>& points,
+                int64_t first, int64_t stop) {
   const MeasuringTransform& t = span.Transform();
-  for (int64_t f = span.First(); f < span.First() + span.Count(); ++f) {
+  const int64_t end = span.First() + span.Count();
+  first = first < 0 ? span.First() : std::max(first, span.First());
+  stop = stop < 0 ? end : std::min(stop, end);
+  for (int64_t f = first; f < stop; ++f) {
     const double time = t.FrameTime(f);
     const double expected = curve_hz(time);
     Peak peak;

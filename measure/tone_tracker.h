@@ -56,8 +56,10 @@ bool FindPeak(const FrameSpan& span, int64_t frame, double expected_hz, double h
 void FollowLine(const FrameSpan& span, int harmonic, int64_t seed_frame, double seed_hz,
                 int direction, int64_t stop, double min_db, std::vector<TrackedPoint>& points);
 
-// The peaks of harmonic k along a predicted curve.
+// The peaks of harmonic k along a predicted curve, in the span's frames from
+// `first` up to `stop` (not included; -1: to the span's end).
 void TrackAlong(const FrameSpan& span, int harmonic, const std::function<double(double)>& curve_hz,
-                double relative_width, double min_db, std::vector<TrackedPoint>& points);
+                double relative_width, double min_db, std::vector<TrackedPoint>& points,
+                int64_t first = -1, int64_t stop = -1);
 
 }  // namespace sonavel

@@ -7,19 +7,11 @@
 #include <random>
 
 #include "measure/flyby_measurement.h"
+#include "support/simulated_recording.h"
 #include "tools/flyby_simulator.h"
 
 namespace sonavel {
 namespace {
-
-RecordingSamples Recording(const flyby::FlybyOptions& o) {
-  const auto channels = flyby::Simulate(o);
-  RecordingSamples r;
-  r.Reset(1, o.rate, RecordingSamples::Precision::Float);
-  std::vector<float> samples(channels[0].begin(), channels[0].end());
-  r.AppendFloat(samples.data(), static_cast<int64_t>(samples.size()));
-  return r;
-}
 
 // A harmonic sound of `seconds` whose fundamental follows `hz(t)` (0: silent
 // then), in a little noise.
@@ -86,7 +78,7 @@ TEST(FlyByChecksTest, NeverReportsASpeedBeyondTheSearchedRange) {
   flyby::FlybyOptions o;
   o.speed_kmh = 600;  // beyond the search's 0.85 log step, about 490 km/h
   o.distance_m = 40;
-  const Measurement m = MeasureFlyBys(Recording(o), At(15));
+  const Measurement m = MeasureFlyBys(SimulatedRecording(o), At(15));
   for (const FlyByPass& p : m.passes) EXPECT_LT(p.speed_ms.high * 3.6, 500.0);
   if (m.passes.empty()) ExpectRefusedWithAReason(m);
 }
@@ -135,7 +127,7 @@ TEST(FlyByChecksTest, MeasuresPassesAtTheEdgesOfTheModel) {
                         {"a low tone drifting", drifting_low}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    const Measurement m = MeasureFlyBys(Recording(c.options), At(15));
+    const Measurement m = MeasureFlyBys(SimulatedRecording(c.options), At(15));
     ASSERT_EQ(m.passes.size(), 1u) << int(m.refusal);
     const Estimate& v = m.passes[0].speed_ms;
     const double truth = c.options.speed_kmh / 3.6;
@@ -157,7 +149,7 @@ TEST(FlyByChecksTest, AWanderingPitchWidensTheIntervalToHoldTheTruth) {
     o.wander_fraction = 0.006;
     o.wander_seconds = 1.0;
     o.seed = seed;
-    const Measurement m = MeasureFlyBys(Recording(o), At(15));
+    const Measurement m = MeasureFlyBys(SimulatedRecording(o), At(15));
     if (m.passes.empty()) {
       ExpectRefusedWithAReason(m);
       continue;
@@ -175,8 +167,8 @@ TEST(FlyByChecksTest, AnAssumedTemperatureWidensTheInterval) {
   o.temperature_c = 30;
   MeasureSettings assumed;
   assumed.temperature_assumed = true;
-  const Measurement guessed = MeasureFlyBys(Recording(o), assumed);
-  const Measurement told = MeasureFlyBys(Recording(o), At(30));
+  const Measurement guessed = MeasureFlyBys(SimulatedRecording(o), assumed);
+  const Measurement told = MeasureFlyBys(SimulatedRecording(o), At(30));
   ASSERT_EQ(guessed.passes.size(), 1u);
   ASSERT_EQ(told.passes.size(), 1u);
   const FlyByPass& g = guessed.passes[0];
@@ -200,12 +192,7 @@ TEST(FlyByChecksTest, AHintMeasuresThePassItPointsAt) {
   second.pass_time_s = 12;
   second.speed_kmh = 200;
   second.seed = 2;
-  const auto a = flyby::Simulate(first), b = flyby::Simulate(second);
-  RecordingSamples r;
-  r.Reset(1, first.rate, RecordingSamples::Precision::Float);
-  std::vector<float> mix(a[0].size());
-  for (size_t n = 0; n < mix.size(); ++n) mix[n] = static_cast<float>(0.5 * (a[0][n] + b[0][n]));
-  r.AppendFloat(mix.data(), static_cast<int64_t>(mix.size()));
+  const RecordingSamples r = SimulatedMix(first, second);
   MeasureSettings near = At(15);
   near.near_time_s = 12.5;
   near.near_hz = 300;
@@ -221,13 +208,13 @@ TEST(FlyByChecksTest, ExplainsEveryStage) {
   flyby::FlybyOptions o;
   MeasureSettings settings = At(15);
   settings.explain = true;
-  const Measurement m = MeasureFlyBys(Recording(o), settings);
+  const Measurement m = MeasureFlyBys(SimulatedRecording(o), settings);
   ASSERT_EQ(m.passes.size(), 1u);
   std::string all;
   for (const std::string& line : m.stages) all += line + "\n";
   for (const char* stage : {"search:", "candidate at", "tracks:", "fit:", "checks:", "result:", "passed"})
     EXPECT_NE(all.find(stage), std::string::npos) << stage << " in\n" << all;
-  EXPECT_TRUE(MeasureFlyBys(Recording(o), At(15)).stages.empty());
+  EXPECT_TRUE(MeasureFlyBys(SimulatedRecording(o), At(15)).stages.empty());
 }
 
 }  // namespace

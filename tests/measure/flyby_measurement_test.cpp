@@ -7,21 +7,11 @@
 #include <functional>
 #include <random>
 
+#include "support/simulated_recording.h"
 #include "tools/flyby_simulator.h"
 
 namespace sonavel {
 namespace {
-
-RecordingSamples Recording(const flyby::FlybyOptions& o) {
-  const auto channels = flyby::Simulate(o);
-  RecordingSamples r;
-  r.Reset(o.channels, o.rate, RecordingSamples::Precision::Float);
-  std::vector<float> frames;
-  for (size_t n = 0; n < channels[0].size(); ++n)
-    for (const auto& channel : channels) frames.push_back(static_cast<float>(channel[n]));
-  r.AppendFloat(frames.data(), static_cast<int64_t>(channels[0].size()));
-  return r;
-}
 
 TEST(FlyByMeasurementTest, MeasuresASimulatedPass) {
   struct Case {
@@ -43,7 +33,7 @@ TEST(FlyByMeasurementTest, MeasuresASimulatedPass) {
     SCOPED_TRACE(testing::Message() << c.kmh << " km/h at " << c.distance << " m");
     MeasureSettings settings;
     settings.temperature_c = c.celsius;
-    const Measurement m = MeasureFlyBys(Recording(o), settings);
+    const Measurement m = MeasureFlyBys(SimulatedRecording(o), settings);
     ASSERT_EQ(m.passes.size(), 1u) << int(m.refusal);
     const FlyByPass& p = m.passes[0];
     const double v = c.kmh / 3.6;
@@ -124,12 +114,7 @@ TEST(FlyByMeasurementTest, MeasuresTwoPassesInOneRecording) {
   second.speed_kmh = 200;
   second.seed = 2;
   second.background = first.background = 0.005;
-  const auto a = flyby::Simulate(first), b = flyby::Simulate(second);
-  RecordingSamples r;
-  r.Reset(1, first.rate, RecordingSamples::Precision::Float);
-  std::vector<float> mix(a[0].size());
-  for (size_t n = 0; n < mix.size(); ++n) mix[n] = static_cast<float>(0.5 * (a[0][n] + b[0][n]));
-  r.AppendFloat(mix.data(), static_cast<int64_t>(mix.size()));
+  const RecordingSamples r = SimulatedMix(first, second);
   MeasureSettings settings;
   const Measurement m = MeasureFlyBys(r, settings);
   ASSERT_EQ(m.passes.size(), 2u);
@@ -142,7 +127,7 @@ TEST(FlyByMeasurementTest, MeasuresTwoPassesInOneRecording) {
 TEST(FlyByMeasurementTest, StopsWhenAskedTo) {
   flyby::FlybyOptions o;
   int calls = 0;
-  const Measurement m = MeasureFlyBys(Recording(o), {}, [&](double) { return ++calls < 3; });
+  const Measurement m = MeasureFlyBys(SimulatedRecording(o), {}, [&](double) { return ++calls < 3; });
   EXPECT_EQ(m.refusal, Refusal::Cancelled);
   EXPECT_TRUE(m.passes.empty());
   EXPECT_EQ(calls, 3);
