@@ -15,6 +15,7 @@
 #include "wav/open_recording.h"
 #include "wav/regular_file.h"
 #include "wav/riff_walk.h"
+#include "wav/sample_format.h"
 
 namespace sonavel {
 namespace {
@@ -27,8 +28,7 @@ struct FileCloser {
 float SampleValue(const uint8_t* sample, SampleFormat format) {
   if (format.encoding != SampleEncoding::Integer)
     return static_cast<float>(DecodeFloatSample(sample, format));
-  if (format.bytes == 1) return static_cast<int16_t>((sample[0] - 128) * 256) / 32768.0f;
-  if (format.bytes == 2) return static_cast<int16_t>(sample[0] | sample[1] << 8) / 32768.0f;
+  if (format.bytes <= 2) return DecodeInt16Sample(sample, format.bytes) / 32768.0f;
   return static_cast<float>(DecodeIntegerFraction(sample, format.bytes));
 }
 

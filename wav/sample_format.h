@@ -67,6 +67,12 @@ inline double DecodeFloatSample(const uint8_t* sample, SampleFormat format) {
   return x;
 }
 
+// An 8-bit (unsigned) or 16-bit (signed little-endian) sample as a 16-bit value.
+inline int16_t DecodeInt16Sample(const uint8_t* sample, int bytes) {
+  if (bytes == 1) return static_cast<int16_t>((sample[0] - 128) * 256);
+  return static_cast<int16_t>(sample[0] | sample[1] << 8);
+}
+
 // A signed little-endian integer sample of 2 to 8 bytes as a fraction of full scale.
 inline double DecodeIntegerFraction(const uint8_t* sample, int bytes) {
   int64_t value = static_cast<int8_t>(sample[bytes - 1]);

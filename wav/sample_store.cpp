@@ -97,10 +97,8 @@ void KeepEncoded(RecordingSamples& recording, const uint8_t* frames, int32_t cou
         const size_t slot = static_cast<size_t>(i) * channels + c;
         if (format.encoding != SampleEncoding::Integer) {
           fraction[slot] = static_cast<float>(DecodeFloatSample(sample, format));
-        } else if (format.bytes == 1) {
-          whole[slot] = static_cast<int16_t>((sample[0] - 128) * 256);
-        } else if (format.bytes == 2) {
-          whole[slot] = static_cast<int16_t>(sample[0] | sample[1] << 8);
+        } else if (format.bytes <= 2) {
+          whole[slot] = DecodeInt16Sample(sample, format.bytes);
         } else {
           fraction[slot] = static_cast<float>(DecodeIntegerFraction(sample, format.bytes));
         }
