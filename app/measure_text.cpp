@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "controls/number_format.h"
-#include "display/speed_meter.h"
+#include "app/window/speed_meter.h"
 
 namespace sonavel {
 namespace {

@@ -8,7 +8,7 @@
 
 #include "analysis/fft.h"
 #include "analysis/refresh.h"
-#include "display/display.h"
+#include "app/window/display.h"
 #include "support/analysis_rig.h"
 #include "wav/wav_reader.h"
 

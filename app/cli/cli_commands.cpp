@@ -11,7 +11,7 @@
 #include "app/label_font.h"
 #include "app/cli/recording_analysis.h"
 #include "controls/errors.h"
-#include "display/speed_meter.h"
+#include "app/window/speed_meter.h"
 #include "wav/recording_part.h"
 #include "wav/wav_reader.h"
 

@@ -9,7 +9,7 @@
 #include "analysis/frame_observer.h"
 #include "controls/glyphs.h"
 #include "controls/offscreen_bitmap.h"
-#include "display/renderer.h"
+#include "app/window/renderer.h"
 #include "state/analysis_state.h"
 #include "wav/load_result.h"
 

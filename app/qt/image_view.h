@@ -5,7 +5,7 @@
 #include <functional>
 #include <vector>
 
-#include "app/sonavel_window.h"
+#include "app/window/sonavel_window.h"
 
 namespace sonavel {
 

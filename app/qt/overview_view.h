@@ -2,7 +2,7 @@
 
 #include <QWidget>
 
-#include "app/sonavel_window.h"
+#include "app/window/sonavel_window.h"
 #include "controls/overview_strip.h"
 
 namespace sonavel {

@@ -9,7 +9,7 @@
 #include "app/qt/qt_glyphs.h"
 #include "app/qt/qt_platform.h"
 #include "app/qt/sonavel_view.h"
-#include "app/sonavel_window.h"
+#include "app/window/sonavel_window.h"
 #include "decode/ffmpeg_decoder.h"
 
 namespace sonavel {

@@ -34,7 +34,7 @@
 #include "app/qt/image_view.h"
 #include "app/qt/overview_view.h"
 #include "app/qt/picture_axis_view.h"
-#include "app/window_layout.h"
+#include "app/window/window_layout.h"
 
 namespace sonavel {
 namespace {

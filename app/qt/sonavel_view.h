@@ -6,7 +6,7 @@
 #include <map>
 #include <string>
 
-#include "app/sonavel_window.h"
+#include "app/window/sonavel_window.h"
 
 class QToolBar;
 

@@ -8,7 +8,7 @@
 #include <random>
 #include <string>
 
-#include "display/display.h"
+#include "app/window/display.h"
 
 namespace sonavel {
 namespace {

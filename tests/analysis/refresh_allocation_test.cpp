@@ -10,7 +10,7 @@
 
 #include "analysis/fft.h"
 #include "analysis/refresh.h"
-#include "display/display.h"
+#include "app/window/display.h"
 #include "support/fake_platform.h"
 #include "wav/wav_reader.h"
 

@@ -9,7 +9,7 @@
 
 #include "analysis/fft.h"
 #include "analysis/transform_pipeline.h"
-#include "display/display.h"
+#include "app/window/display.h"
 #include "support/analysis_rig.h"
 #include "support/wav_builder.h"
 

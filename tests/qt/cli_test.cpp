@@ -9,7 +9,7 @@
 #include <sstream>
 
 #include "app/label_font.h"
-#include "app/sonavel_window.h"
+#include "app/window/sonavel_window.h"
 #include "qt/program_run.h"
 #include "support/fake_platform.h"
 #include "support/temp_dir.h"

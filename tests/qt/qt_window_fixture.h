@@ -25,7 +25,7 @@
 #include "app/qt/qt_language.h"
 #include "app/qt/qt_platform.h"
 #include "app/qt/sonavel_view.h"
-#include "app/sonavel_window.h"
+#include "app/window/sonavel_window.h"
 #include "support/temp_dir.h"
 
 namespace sonavel::test {

@@ -10,7 +10,7 @@
 #include <QSpinBox>
 #include <filesystem>
 
-#include "app/window_layout.h"
+#include "app/window/window_layout.h"
 #include "qt_window_fixture.h"
 #include "support/alsa_file_device.h"
 #include "support/wav_builder.h"

@@ -12,7 +12,7 @@
 #include <future>
 #include <sstream>
 
-#include "app/picture_scales.h"
+#include "app/window/picture_scales.h"
 #include "app/qt/image_view.h"
 #include "qt_window_fixture.h"
 #include "support/wav_builder.h"

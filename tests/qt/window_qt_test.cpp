@@ -25,13 +25,13 @@
 #include <regex>
 
 #include "app/label_font.h"
-#include "app/measure_curves.h"
+#include "app/window/measure_curves.h"
 #include "app/qt/qt_glyphs.h"
 #include "app/qt/qt_platform.h"
 #include "app/qt/sonavel_view.h"
 #include "qt_window_fixture.h"
-#include "app/sonavel_window.h"
-#include "app/window_layout.h"
+#include "app/window/sonavel_window.h"
+#include "app/window/window_layout.h"
 #include "support/alsa_file_device.h"
 #include "support/long_recording.h"
 #include "support/temp_dir.h"

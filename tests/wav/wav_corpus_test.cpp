@@ -12,7 +12,7 @@
 #include <iterator>
 #include <optional>
 
-#include "app/window_load.h"
+#include "app/window/window_load.h"
 #include "controls/errors.h"
 #include "wav/wav_reader.h"
 

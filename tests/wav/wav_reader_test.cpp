@@ -10,7 +10,7 @@
 #include <fstream>
 #include <optional>
 
-#include "app/window_load.h"
+#include "app/window/window_load.h"
 #include "controls/errors.h"
 #include "support/temp_dir.h"
 #include "support/wav_builder.h"

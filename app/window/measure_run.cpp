@@ -1,4 +1,4 @@
-#include "app/measure_run.h"
+#include "app/window/measure_run.h"
 
 #include <algorithm>
 

@@ -6,7 +6,7 @@
 #include <fstream>
 #include <iterator>
 
-#include "app/sonavel_window.h"
+#include "app/window/sonavel_window.h"
 #include "support/fake_platform.h"
 #include "support/temp_dir.h"
 #include "support/wav_builder.h"

@@ -4,8 +4,8 @@
 #include <cstdlib>
 #include <string>
 
-#include "app/picture_scales.h"
-#include "app/sonavel_window.h"
+#include "app/window/picture_scales.h"
+#include "app/window/sonavel_window.h"
 #include "support/fake_platform.h"
 #include "support/temp_dir.h"
 #include "support/wav_builder.h"

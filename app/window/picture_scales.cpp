@@ -1,4 +1,4 @@
-#include "app/picture_scales.h"
+#include "app/window/picture_scales.h"
 
 #include <algorithm>
 #include <cmath>

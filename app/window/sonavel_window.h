@@ -7,14 +7,14 @@
 #include <utility>
 #include <vector>
 
-#include "app/measure_run.h"
+#include "app/window/measure_run.h"
 #include "controls/edition.h"
 #include "controls/errors.h"
 #include "controls/glyphs.h"
 #include "controls/offscreen_bitmap.h"
 #include "controls/platform.h"
 #include "controls/window_controls.h"
-#include "display/display.h"
+#include "app/window/display.h"
 #include "measure/line_snap.h"
 #include "state/analysis_state.h"
 #include "wav/recording_decoder.h"

@@ -6,8 +6,8 @@
 #include <array>
 #include <optional>
 
-#include "app/sonavel_window.h"
-#include "app/window_layout.h"
+#include "app/window/sonavel_window.h"
+#include "app/window/window_layout.h"
 #include "support/fake_platform.h"
 #include "support/long_recording.h"
 #include "support/manual_clock.h"

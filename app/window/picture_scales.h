@@ -3,7 +3,7 @@
 #include <optional>
 #include <vector>
 
-#include "app/measure_curves.h"
+#include "app/window/measure_curves.h"
 #include "controls/picture_axis.h"
 #include "state/analysis_state.h"
 

@@ -1,11 +1,11 @@
-#include "display/speed_meter.h"
+#include "app/window/speed_meter.h"
 
 #include <gtest/gtest.h>
 
 #include <clocale>
 
 #include "controls/errors.h"
-#include "display/display.h"
+#include "app/window/display.h"
 #include "support/analysis_rig.h"
 
 namespace sonavel {

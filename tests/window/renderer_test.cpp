@@ -1,4 +1,4 @@
-#include "display/renderer.h"
+#include "app/window/renderer.h"
 
 #include <gtest/gtest.h>
 
@@ -7,7 +7,7 @@
 #include <numbers>
 
 #include "controls/errors.h"
-#include "display/display.h"
+#include "app/window/display.h"
 #include "support/analysis_rig.h"
 
 namespace sonavel {

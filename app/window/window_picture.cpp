@@ -3,7 +3,7 @@
 #include <fstream>
 
 #include "app/png_writer.h"
-#include "app/sonavel_window.h"
+#include "app/window/sonavel_window.h"
 #include "controls/number_format.h"
 
 namespace sonavel {

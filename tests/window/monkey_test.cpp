@@ -13,7 +13,7 @@
 #include <random>
 #include <set>
 
-#include "app/sonavel_window.h"
+#include "app/window/sonavel_window.h"
 #include "support/fake_platform.h"
 #include "support/manual_clock.h"
 #include "support/temp_dir.h"

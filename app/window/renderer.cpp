@@ -1,4 +1,4 @@
-#include "display/renderer.h"
+#include "app/window/renderer.h"
 
 #include <algorithm>
 #include <cmath>

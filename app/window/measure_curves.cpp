@@ -1,4 +1,4 @@
-#include "app/measure_curves.h"
+#include "app/window/measure_curves.h"
 
 #include <algorithm>
 #include <cmath>

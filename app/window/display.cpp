@@ -1,4 +1,4 @@
-#include "display/display.h"
+#include "app/window/display.h"
 
 #include "analysis/line_detector.h"
 #include "analysis/refresh.h"

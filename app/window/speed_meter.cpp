@@ -1,4 +1,4 @@
-#include "display/speed_meter.h"
+#include "app/window/speed_meter.h"
 
 #include <charconv>
 #include <clocale>

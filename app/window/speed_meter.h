@@ -8,7 +8,7 @@
 #include "controls/edition.h"
 #include "controls/offscreen_bitmap.h"
 #include "controls/window_controls.h"
-#include "display/renderer.h"
+#include "app/window/renderer.h"
 #include "physics/sound_physics.h"
 #include "state/analysis_state.h"
 

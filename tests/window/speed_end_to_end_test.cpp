@@ -14,7 +14,7 @@
 #include <regex>
 #include <string>
 
-#include "display/display.h"
+#include "app/window/display.h"
 #include "support/analysis_rig.h"
 #include "support/wav_builder.h"
 #include "tools/flyby_simulator.h"

@@ -1,6 +1,6 @@
 // Where the measurement's curves go on the 2D picture: the rows and times of
 // the frames the refresh drew, and the column a tone shows in.
-#include "app/measure_curves.h"
+#include "app/window/measure_curves.h"
 
 #include <gtest/gtest.h>
 

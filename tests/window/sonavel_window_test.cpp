@@ -1,4 +1,4 @@
-#include "app/sonavel_window.h"
+#include "app/window/sonavel_window.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>

@@ -3,8 +3,8 @@
 #include "analysis/frame_observer.h"
 #include "controls/platform.h"
 #include "controls/window_controls.h"
-#include "display/renderer.h"
-#include "display/speed_meter.h"
+#include "app/window/renderer.h"
+#include "app/window/speed_meter.h"
 
 namespace sonavel {
 

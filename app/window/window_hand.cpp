@@ -4,8 +4,8 @@
 #include <algorithm>
 #include <cmath>
 
-#include "app/picture_scales.h"
-#include "app/sonavel_window.h"
+#include "app/window/picture_scales.h"
+#include "app/window/sonavel_window.h"
 #include "controls/number_format.h"
 
 namespace sonavel {

@@ -9,10 +9,10 @@
 #include <regex>
 #include <thread>
 
-#include "app/measure_curves.h"
-#include "app/picture_scales.h"
-#include "app/sonavel_window.h"
-#include "app/window_layout.h"
+#include "app/window/measure_curves.h"
+#include "app/window/picture_scales.h"
+#include "app/window/sonavel_window.h"
+#include "app/window/window_layout.h"
 #include "support/fake_platform.h"
 #include "support/manual_clock.h"
 #include "support/temp_dir.h"

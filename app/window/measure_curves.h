@@ -6,7 +6,7 @@
 
 #include "app/measure_text.h"
 #include "controls/offscreen_bitmap.h"
-#include "display/renderer.h"
+#include "app/window/renderer.h"
 #include "measure/flyby_measurement.h"
 #include "state/analysis_state.h"
 

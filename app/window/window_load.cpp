@@ -1,0 +1,124 @@
+// The window's handlers that open a recording: the file chosen or dropped,
+// the load with its progress, and the overview strip of a long recording.
+#include "app/window/sonavel_window.h"
+#include "app/window/window_layout.h"
+#include "app/window/window_load.h"
+#include "wav/open_recording.h"
+#include "wav/recording_part.h"
+#include "wav/wav_reader.h"
+
+namespace sonavel {
+namespace {
+
+constexpr const char* kLoadError = "!! file load ERROR !!";
+
+}  // namespace
+
+void TSonavel::FileDropped(const std::string& path) {
+  if (loading_ || Measuring() || path.empty()) return;
+  s_.FileName = path;
+  OpenChosenFile();
+}
+
+void TSonavel::OpenChosenFile() {
+  ShowFileName();
+  if (!s_.FileName.empty()) InitWAVFile();
+}
+
+void TSonavel::InitWAVFile() {
+  ShowFileName();
+  measured_.reset();
+  curves_drawn_ = false;
+  w_.lblMeasured.SetCaption("");
+  // A new recording: its own snaps, the whole frequency span.
+  snapper_.reset();
+  ForgetSnaps();
+  zoom_ = 1;
+  zoom_first_ = 0;
+  ApplyZoomGeometry();
+  if (WavFileOpens(s_.FileName)) {
+    s_.FileValid = true;
+    LoadRecording();
+    ToolButton3Click();
+  } else {
+    s_.FileValid = false;
+    w_.StatusBar1.SetPanelText(0, kLoadError);
+    w_.StatusBar1.Repaint();
+    ClearScreen(nullptr);
+  }
+  for (ToolButton* button : {&w_.ToolButton2, &w_.ToolButton3, &w_.ToolButton4, &w_.MeasureButton})
+    button->SetEnabled(s_.FileValid);
+}
+
+void TSonavel::LoadRecording() {
+  WindowLoadObserver observer(w_, platform_);
+  loading_ = true;
+  try {
+    OpenRecording(s_, edition_, observer, other_formats_);
+  } catch (...) {
+    loading_ = false;
+    if (observer.ShowedProgress()) w_.Gauge1.SetVisible(false);
+    ClearScreen(&observer);
+    throw;
+  }
+  loading_ = false;
+  if (observer.ShowedProgress()) w_.Gauge1.SetVisible(false);
+  ShowOverview();
+}
+
+// After a failed load nothing of the recording before may look like the new
+// one's: the picture, the speed and the status texts the load did not write.
+void TSonavel::ClearScreen(const WindowLoadObserver* load) {
+  bitmap_.FillWhite();
+  w_.Image1.Show(bitmap_);
+  w_.Label1.SetCaption("");
+  for (int panel = 1; panel <= 3; ++panel)
+    if (load == nullptr || !load->Wrote(panel)) w_.StatusBar1.SetPanelText(panel, "");
+  HideOverview();
+  Image1MouseLeave();
+  UpdateAxes();
+}
+
+void TSonavel::ShowOverview() {
+  if (!HasParts(s_)) {
+    HideOverview();
+    return;
+  }
+  w_.Overview.SetRecording(s_.Recording.Levels(), s_.Recording.Frames());
+  ShowPart();
+  PlaceOverview();
+  w_.Overview.SetVisible(true);
+}
+
+void TSonavel::ShowPart() {
+  w_.Overview.SetPart(s_.PartStart, s_.SampleCount);
+  w_.StatusBar1.ShowExtraPanel(kPartPanelWidth, PartStartText(s_, edition_.PartFromWord));
+  if (measured_) ShowMeasurement();  // which passes lie outside has changed
+}
+
+void TSonavel::HideOverview() {
+  w_.Overview.SetVisible(false);
+  w_.StatusBar1.RemoveExtraPanel();
+}
+
+// Across the client area, where the status bar would be without the strip:
+// the window's outer size leaves the strip out.
+void TSonavel::PlaceOverview() {
+  const int width = w_.Window.Width() - kFrameWidth;
+  const int top = w_.Window.Height() - kFrameHeight - kStatusBarHeight;
+  w_.Overview.SetBounds({0, top, std::max(width, 1), kOverviewHeight});
+}
+
+void TSonavel::OverviewMove(int64_t centre, bool settled) {
+  if (loading_ || Measuring() || !s_.FileValid || !HasParts(s_)) return;
+  const int64_t first = ClampPartStart(s_, centre - kMaxSamples / 2);
+  if (first == s_.PartStart) return;
+  StorePart(s_, first);
+  ShowPart();
+  if (settled)
+    ToolButton3Click();
+  else
+    trigger();
+}
+
+}  // namespace sonavel

@@ -1,0 +1,22 @@
+# sonavel_check_layer(FOLDER ALLOWED...): every project include ("x/y.h") in
+# FOLDER's files must start with one of ALLOWED (a folder or a file stem).
+function(sonavel_check_layer folder)
+  set(allowed ${ARGN})
+  file(GLOB_RECURSE layer_files CONFIGURE_DEPENDS
+       ${CMAKE_CURRENT_SOURCE_DIR}/${folder}/*.h ${CMAKE_CURRENT_SOURCE_DIR}/${folder}/*.cpp)
+  foreach(layer_file ${layer_files})
+    file(STRINGS ${layer_file} includes REGEX "^#include \"[a-z_0-9]+/")
+    foreach(line ${includes})
+      string(REGEX REPLACE "^#include \"([^\"]+)\".*" "\\1" included "${line}")
+      set(ok FALSE)
+      foreach(root ${allowed})
+        if(included MATCHES "^${root}(/|\\.h$)")
+          set(ok TRUE)
+        endif()
+      endforeach()
+      if(NOT ok)
+        message(FATAL_ERROR "${layer_file} includes ${included}, above its layer (${folder})")
+      endif()
+    endforeach()
+  endforeach()
+endfunction()
