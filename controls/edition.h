@@ -72,9 +72,35 @@ struct HandTexts {
   // pointer is near a line and {f} is that line's frequency.
   std::string Readout;
   std::string ReadoutOnLine;
-  // {kmh}, {kmh_res}, {mph} and {mph_res} stand for the numbers.
+  // {kmh}, {low} and {high} (its 95 % interval) stand for the numbers.
   std::string Snapped;
   std::string NoLineToSnap;  // a click found no line near it
+};
+
+// The texts of the result panel beside the picture: the automatic
+// measurement first, the two-click reading after it. {kmh}, {mph}, {low},
+// {high}, {low_mph}, {high_mph}, {distance}, {time}, {temperature}, {n},
+// {angle} and {value} stand for the numbers.
+struct PanelTexts {
+  std::string Measured;      // heading of the only pass
+  std::string MeasuredPass;  // heading of pass {n} of several
+  std::string NotYet;        // before any measurement
+  std::string Measuring;
+  std::string NoSpeed;       // heading of a refusal
+  std::string SpeedKmh;      // the large number
+  std::string SpeedMph;      // the large number in mph; empty: km/h only
+  std::string Interval;
+  std::string TemperatureGiven;
+  std::string TemperatureAssumed;
+  std::string Closest;
+  std::string OutsidePart;
+  std::string TwoClicks;  // heading
+  std::string TwoClickSpeed;
+  std::string ReadsLow;
+  std::string ReadsLowOnCurve;  // by {angle} km/h, by the measured curve
+  std::string NoLineNearClick;
+  // A typed temperature outside the field's range, which keeps its value.
+  std::string TemperatureRefused;
 };
 
 // The playback's error messages; the system's reason follows after ": ".
@@ -157,6 +183,7 @@ struct Edition {
   std::string AboutText;  // lines separated by a carriage return alone
   MeasureTexts Measure;
   HandTexts Hand;
+  PanelTexts Panel;
   PlaybackTexts Playback;
   DesktopTexts Desktop;
 };

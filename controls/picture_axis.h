@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -23,6 +24,11 @@ class PictureAxis : public Control {
  public:
   const std::vector<AxisTick>& Ticks() const { return ticks_; }
   void SetTicks(std::vector<AxisTick> ticks) { SetAndNotify(ticks_, std::move(ticks)); }
+
+  void DoubleClick() {
+    if (Enabled() && OnDoubleClick) OnDoubleClick();
+  }
+  std::function<void()> OnDoubleClick;
 
  private:
   std::vector<AxisTick> ticks_;

@@ -11,6 +11,7 @@
 #include "controls/overview_strip.h"
 #include "controls/picture_axis.h"
 #include "controls/radio_group.h"
+#include "controls/result_panel.h"
 #include "controls/spin_edit.h"
 #include "controls/status_bar.h"
 #include "controls/timer.h"
@@ -78,6 +79,12 @@ struct WindowControls {
   // Not in All(): the window places them against the picture.
   PictureAxis FrequencyAxis;
   PictureAxis TimeAxis;
+  // The results worth taking, beside the picture. Not in All(): the view
+  // places it against the picture, widening the window by its width.
+  ResultPanel Results;
+  // Under the temperature field: why a typed value was not taken. Not in
+  // All(): the view places it under the field.
+  Label lblTemperatureNote;
 };
 
 }  // namespace sonavel

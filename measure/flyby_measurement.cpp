@@ -15,6 +15,7 @@
 #include "measure/measure_tuning.h"
 #include "measure/measuring_transform.h"
 #include "measure/pass_checks.h"
+#include "measure/pass_temperature.h"
 #include "measure/pass_search.h"
 #include "measure/tone_tracker.h"
 
@@ -586,11 +587,7 @@ double StandardDeviation(const Estimate& e) { return (e.high - e.low) / (2 * kZ9
 
 // Widens a speed's interval by an independent uncertainty of `sd` (one
 // standard deviation) on either side.
-void Widen(Estimate& e, double sd) {
-  const double extra = kZ95 * sd;
-  e.low = e.value - std::hypot(e.value - e.low, extra);
-  e.high = e.value + std::hypot(e.high - e.value, extra);
-}
+void Widen(Estimate& e, double sd) { WidenEstimate(e, sd); }
 
 // The speed from the tones near the change only, less the speed from all of
 // them: a steady source on a straight line gives the same speed from any
@@ -655,18 +652,18 @@ void Finish(const PassWork& work, const Tracks& tracks, const CurveFit& curve, b
   const double wander = PitchWander(pass.points, fit.p, c, lag);
   const double ratio_to_speed = c / 2 * (1 - std::pow(fit.p.v / c, 2));
   Widen(pass.speed_ms, ratio_to_speed * wander);
-  // The speed of sound's own uncertainty: v scales with c, and c with the
-  // root of the absolute temperature.
-  const double sd_c = work.temperature_assumed ? T.assumed_temperature_sd_c : T.given_temperature_sd_c;
-  Widen(pass.speed_ms, fit.p.v * sd_c / (2 * (273.15 + work.temperature_c)));
+  pass.speed_but_temperature_ms = pass.speed_ms;
+  Widen(pass.speed_ms, TemperatureSpeedSd(fit.p.v, work.temperature_c, work.temperature_assumed));
   // A speed that depends on the span it is read from is no better known
   // than that dependence.
   const double span_disagreement = SpanDisagreement(pass.points, fit, c, work.log);
   Widen(pass.speed_ms, span_disagreement);
+  Widen(pass.speed_but_temperature_ms, span_disagreement);
   bool model_choice = false;
   for (const DopplerFitResult& other : curve.comparable) {
     Estimate e = other.v;
     Widen(e, ratio_to_speed * wander);
+    pass.other_models_ms.push_back(e);
     if (e.low < pass.speed_ms.low || e.high > pass.speed_ms.high) {
       model_choice |= std::fabs(other.v.value - fit.v.value) > 0.25 * (fit.v.high - fit.v.low);
       pass.speed_ms.low = std::min(pass.speed_ms.low, e.low);

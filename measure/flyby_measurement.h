@@ -115,6 +115,12 @@ struct FlyByPass {
   std::vector<int> harmonics;  // the multiples of f0 that were tracked
   std::vector<TrackedPoint> points;
   std::vector<PassWarning> warnings;
+  // What the speed's interval holds besides the temperature, so that a new
+  // temperature can rebuild it (AtTemperature): the interval of the fit, the
+  // pitch's wander and the span's disagreement, and the intervals of the
+  // other pitch models that fit about as well.
+  Estimate speed_but_temperature_ms;
+  std::vector<Estimate> other_models_ms;
 
   // The fitted curve: the frequency of harmonic k heard at time t.
   double HeardHz(int harmonic, double t) const;

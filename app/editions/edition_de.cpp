@@ -169,8 +169,31 @@ const Edition kGermanEdition = {
         {
             .Readout = "{f} Hz   {t} s",
             .ReadoutOnLine = "Linie {f} Hz   {t} s",
-            .Snapped = "Eingerastet: {kmh} ± {kmh_res} km/h",
-            .NoLineToSnap = "Eingerastet: keine Linie beim Klick",
+            .Snapped = "Zwei Klicks: {kmh} ({low}–{high}) km/h",
+            .NoLineToSnap = "Zwei Klicks: keine Linie beim Klick",
+        },
+    .Panel =
+        {
+            .Measured = "Gemessene Geschwindigkeit",
+            .MeasuredPass = "Gemessene Geschwindigkeit, Vorbeiflug {n}",
+            .NotYet = "Noch nicht gemessen: Messen drücken (Strg+M) oder mit Strg einen Ton in der "
+                      "Grafik anklicken",
+            .Measuring = "Messe…",
+            .NoSpeed = "Keine gemessene Geschwindigkeit",
+            .SpeedKmh = "{kmh} km/h",
+            .SpeedMph = "",
+            .Interval = "95 %: {low}–{high} km/h",
+            .TemperatureGiven = "Lufttemperatur {temperature}",
+            .TemperatureAssumed = "Lufttemperatur {temperature}, angenommen: bitte einstellen",
+            .Closest = "Kleinster Abstand {distance} m bei {time} s",
+            .OutsidePart = "Außerhalb des gezeigten Teils",
+            .TwoClicks = "Zwei-Klick-Ablesung",
+            .TwoClickSpeed = "{kmh} km/h (95 %: {low}–{high})",
+            .ReadsLow = "Liest um den Winkel zu den Klickzeiten zu niedrig",
+            .ReadsLowOnCurve = "Liest um den Winkel zu den Klickzeiten zu niedrig: {angle} km/h "
+                               "auf der gemessenen Kurve",
+            .NoLineNearClick = "Keine Linie bei einem Klick",
+            .TemperatureRefused = "{value} nicht übernommen: −20 bis 40 °C",
         },
     .Playback =
         {

@@ -171,8 +171,31 @@ const Edition kEnglishEdition = {
         {
             .Readout = "{f} Hz   {t} s",
             .ReadoutOnLine = "line {f} Hz   {t} s",
-            .Snapped = "Snapped: {kmh} ± {kmh_res} km/h ({mph} mph)",
-            .NoLineToSnap = "Snapped: no line near the click",
+            .Snapped = "Two clicks: {kmh} ({low}–{high}) km/h",
+            .NoLineToSnap = "Two clicks: no line near the click",
+        },
+    .Panel =
+        {
+            .Measured = "Measured speed",
+            .MeasuredPass = "Measured speed, pass {n}",
+            .NotYet = "Not measured yet: press Measure (Ctrl+M), or Ctrl+click a tone in the "
+                      "picture",
+            .Measuring = "Measuring…",
+            .NoSpeed = "No measured speed",
+            .SpeedKmh = "{kmh} km/h",
+            .SpeedMph = "{mph} mph",
+            .Interval = "95 %: {low}–{high} km/h ({low_mph}–{high_mph} mph)",
+            .TemperatureGiven = "Air temperature {temperature}",
+            .TemperatureAssumed = "Air temperature {temperature}, assumed: set Air Temp",
+            .Closest = "Closest {distance} m at {time} s",
+            .OutsidePart = "Outside the part shown",
+            .TwoClicks = "Two-click reading",
+            .TwoClickSpeed = "{kmh} km/h (95 %: {low}–{high})",
+            .ReadsLow = "Reads low by the angle at the clicked moments",
+            .ReadsLowOnCurve =
+                "Reads low by the angle at the clicked moments: {angle} km/h on the measured curve",
+            .NoLineNearClick = "No line near a click",
+            .TemperatureRefused = "{value} not taken: 0 to 120 °F",
         },
     .Playback =
         {

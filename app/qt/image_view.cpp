@@ -34,7 +34,6 @@ ImageView::ImageView(Image& model, TSonavel& window, QWidget* parent)
       .mouse_leave = [handlers] { handlers->Image1MouseLeave(); },
       .wheel = [handlers](int x, int steps) { handlers->Image1Wheel(x, steps); },
       .pan = [handlers](int from_x, int to_x) { handlers->Image1Pan(from_x, to_x); },
-      .double_click = [handlers] { handlers->Image1DoubleClick(); },
   };
 }
 
@@ -107,14 +106,6 @@ void ImageView::mouseMoveEvent(QMouseEvent* event) {
   last_ = at;
   const bool shift = shift_;
   window_.Guarded([&] { input_.mouse_move(at.x(), at.y(), shift); });
-}
-
-void ImageView::mouseDoubleClickEvent(QMouseEvent* event) {
-  if (event->button() != Qt::LeftButton) {
-    QWidget::mouseDoubleClickEvent(event);  // a press again, as before
-    return;
-  }
-  window_.Guarded([&] { input_.double_click(); });
 }
 
 // Notches, also from wheels and touchpads that turn in parts of one.

@@ -18,13 +18,12 @@ struct DrawingInput {
   std::function<void()> mouse_leave;
   std::function<void(int x, int steps)> wheel;
   std::function<void(int from_x, int to_x)> pan;
-  std::function<void()> double_click;
 };
 
 // The drawing: shows Image1's picture with the harmonic comb faintly over it,
 // and takes the mouse into the window's handlers: clicks, moves, the wheel,
-// drags with the middle button, double clicks; a left click with Ctrl held
-// measures the line under it instead of setting a marker.
+// drags with the middle button; a double click is two clicks. A left click
+// with Ctrl held measures the line under it instead of setting a marker.
 class ImageView : public QWidget {
  public:
   ImageView(Image& model, TSonavel& window, QWidget* parent);
@@ -40,7 +39,6 @@ class ImageView : public QWidget {
   void paintEvent(QPaintEvent* event) override;
   void mousePressEvent(QMouseEvent* event) override;
   void mouseMoveEvent(QMouseEvent* event) override;
-  void mouseDoubleClickEvent(QMouseEvent* event) override;
   void wheelEvent(QWheelEvent* event) override;
   void enterEvent(QEnterEvent* event) override;
   void leaveEvent(QEvent* event) override;

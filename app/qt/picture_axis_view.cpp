@@ -1,5 +1,6 @@
 #include "app/qt/picture_axis_view.h"
 
+#include <QMouseEvent>
 #include <QPainter>
 #include <algorithm>
 
@@ -12,6 +13,19 @@ PictureAxisView::PictureAxisView(const PictureAxis& model, Qt::Orientation along
   setFont(small);
   // Clicks and the wheel belong to what lies around the scale, not to it.
   setAttribute(Qt::WA_TransparentForMouseEvents);
+}
+
+void PictureAxisView::OnDoubleClick(std::function<void()> handler) {
+  double_click_ = std::move(handler);
+  setAttribute(Qt::WA_TransparentForMouseEvents, !double_click_);
+}
+
+void PictureAxisView::mouseDoubleClickEvent(QMouseEvent* event) {
+  if (!double_click_ || event->button() != Qt::LeftButton) {
+    event->ignore();
+    return;
+  }
+  double_click_();
 }
 
 void PictureAxisView::paintEvent(QPaintEvent*) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QWidget>
+#include <functional>
 
 #include "controls/picture_axis.h"
 
@@ -14,15 +15,21 @@ class PictureAxisView : public QWidget {
  public:
   PictureAxisView(const PictureAxis& model, Qt::Orientation along, QWidget* parent);
 
+  // Takes double clicks (the frequency scale's: the whole span again); other
+  // clicks and the wheel still go to what lies around the scale.
+  void OnDoubleClick(std::function<void()> handler);
+
   static constexpr int kTickLength = 3;
   static constexpr int kFontPixels = 9;
 
  protected:
   void paintEvent(QPaintEvent* event) override;
+  void mouseDoubleClickEvent(QMouseEvent* event) override;
 
  private:
   const PictureAxis& model_;
   Qt::Orientation along_;  // Horizontal: under the picture; Vertical: beside it
+  std::function<void()> double_click_;
 };
 
 }  // namespace sonavel

@@ -34,6 +34,7 @@
 #include "app/qt/image_view.h"
 #include "app/qt/overview_view.h"
 #include "app/qt/picture_axis_view.h"
+#include "app/qt/result_panel_view.h"
 #include "app/window/window_layout.h"
 
 namespace sonavel {
@@ -64,6 +65,51 @@ class ResultLine : public QLineEdit {
 
  private:
   CopyableLabel& model_;
+  TSonavel& window_;
+};
+
+// The temperature field: a typed number counts once confirmed, whole. One
+// beyond the range may be typed out, so that it is refused as it is, not
+// cut to its first digits; the model keeps its value and says why.
+class TemperatureBox : public QSpinBox {
+ public:
+  TemperatureBox(SpinEdit& model, TSonavel& window, QWidget* parent)
+      : QSpinBox(parent), model_(model), window_(window) {
+    setKeyboardTracking(false);
+    setCorrectionMode(QAbstractSpinBox::CorrectToPreviousValue);
+  }
+
+ protected:
+  QValidator::State validate(QString& text, int& pos) const override {
+    const QValidator::State state = QSpinBox::validate(text, pos);
+    if (state != QValidator::Invalid) return state;
+    bool whole = false;
+    text.trimmed().toInt(&whole);
+    return whole ? QValidator::Intermediate : state;
+  }
+  void keyPressEvent(QKeyEvent* event) override {
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) OfferTyped();
+    QSpinBox::keyPressEvent(event);
+  }
+  void focusOutEvent(QFocusEvent* event) override {
+    OfferTyped();
+    QSpinBox::focusOutEvent(event);
+  }
+
+ private:
+  // A whole number outside the range goes to the model, which refuses it;
+  // one inside reaches it through valueChanged as any other.
+  void OfferTyped() {
+    bool whole = false;
+    const int typed = cleanText().trimmed().toInt(&whole);
+    if (!whole || (typed >= minimum() && typed <= maximum())) return;
+    window_.Guarded([this, typed] { model_.Type(typed); });
+    const QSignalBlocker block(this);
+    setValue(model_.Value());
+    lineEdit()->setText(textFromValue(model_.Value()));
+  }
+
+  SpinEdit& model_;
   TSonavel& window_;
 };
 
@@ -109,6 +155,8 @@ SonavelView::SonavelView(TSonavel& window, const QFont& font)
   BuildStatusBar();
   BuildOverview();
   BuildAxes();
+  BuildResults();
+  BuildTemperatureNote();
   BindWindow();
   BindTimer(w_.Timer1);
   BindTimer(w_.MeasureTimer);
@@ -343,11 +391,7 @@ void SonavelView::BuildControl(const ControlLayout& entry) {
       Place(*model, slider, auto_size);
     };
   } else if (auto* spin = dynamic_cast<SpinEdit*>(model)) {
-    auto* box = new QSpinBox(parent);
-    // A typed value counts once it is confirmed (Enter, or the focus leaves),
-    // never digit by digit; one beyond the range is not taken.
-    box->setKeyboardTracking(false);
-    box->setCorrectionMode(QAbstractSpinBox::CorrectToNearestValue);
+    auto* box = new TemperatureBox(*spin, window_, parent);
     connect(box, &QSpinBox::valueChanged, this, [this, spin, sync_ptr](int value) {
       Guarded([spin, value] { spin->SetValue(value); });
       (*sync_ptr)();
@@ -426,7 +470,9 @@ void SonavelView::BuildControl(const ControlLayout& entry) {
 
 int SonavelView::StripHeight() const { return strip_shown_ ? kOverviewHeight : 0; }
 
-int SonavelView::StripWidth() const { return time_axis_shown_ ? kTimeAxisWidth : 0; }
+int SonavelView::StripWidth() const {
+  return (time_axis_shown_ ? kTimeAxisWidth : 0) + kResultPanelWidth;
+}
 
 // A window without a smallest size gets none from the strips either.
 void SonavelView::ApplyMinimumSize() {
@@ -455,12 +501,62 @@ void SonavelView::PlaceAxes() {
     axis->setGeometry(picture.left + picture.width, picture.top, kTimeAxisWidth, picture.height);
     axis->setVisible(shown && w_.TimeAxis.Visible());
   }
+  // From the picture's top down to the strips, right of the time scale's room.
+  if (QWidget* panel = WidgetOf("Results")) {
+    const int left = picture.left + picture.width + (time_axis_shown_ ? kTimeAxisWidth : 0) + 4;
+    const int bottom = height() - kStatusBarHeight - StripHeight() - 4;
+    panel->setGeometry(left, picture.top, kResultPanelWidth - 10,
+                       std::max(1, bottom - picture.top));
+    panel->setVisible(w_.Results.Visible());
+  }
+}
+
+void SonavelView::BuildResults() {
+  auto* panel = new ResultPanelView(w_.Results, this);
+  panel->setObjectName("Results");
+  panel->setFont(font_);
+  widgets_["Results"] = panel;
+  w_.Results.BindView(
+      [this, panel] {
+        panel->ModelChanged();
+        PlaceAxes();
+      },
+      [panel] { panel->repaint(); });
+  PlaceAxes();
+}
+
+// Over the bottom of the controls above the temperature field, while it has
+// something to say: a refused value, in red.
+void SonavelView::BuildTemperatureNote() {
+  auto* note = new QLabel(this);
+  note->setObjectName("lblTemperatureNote");
+  QFont font = font_;
+  font.setPixelSize(12);
+  note->setFont(font);
+  note->setStyleSheet("color: #b00000; background: #fff6d0; border: 1px solid #b00000;");
+  note->setMargin(1);
+  widgets_["lblTemperatureNote"] = note;
+  auto sync = [this, note] {
+    const QString text = Text(w_.lblTemperatureNote.Caption());
+    note->setText(text);
+    note->adjustSize();
+    const Rect field = w_.SpinEdit1.Bounds();
+    note->move(std::max(2, field.left + field.width - note->width()),
+               field.top - note->height() - 2);
+    note->setVisible(!text.isEmpty());
+    note->raise();
+    if (QWidget* box = WidgetOf("SpinEdit1"))
+      box->setStyleSheet(text.isEmpty() ? QString() : "QSpinBox { border: 1px solid #b00000; }");
+  };
+  w_.lblTemperatureNote.BindView(sync, [note] { note->repaint(); });
+  sync();
 }
 
 // The models only hold the ticks; the strips stand against the drawing.
 void SonavelView::BuildAxes() {
   auto* frequencies = new PictureAxisView(w_.FrequencyAxis, Qt::Horizontal, this);
   frequencies->setObjectName("FrequencyAxis");
+  frequencies->OnDoubleClick([this] { Guarded([this] { w_.FrequencyAxis.DoubleClick(); }); });
   widgets_["FrequencyAxis"] = frequencies;
   w_.FrequencyAxis.BindView(
       [this, frequencies] {

@@ -21,6 +21,9 @@ inline constexpr int kFrequencyAxisHeight = 13;
 inline constexpr int kTimeAxisWidth = 34;
 // The snapped speed keeps this distance from the end of the speed label.
 inline constexpr int kSnappedGap = 12;
+// The result panel right of the scales widens the window by this much, so
+// that the drawing keeps its place and size.
+inline constexpr int kResultPanelWidth = 250;
 
 // The real window: a Qt widget for every control model of the edition's
 // layout, placed as the layout says at 96 pixels per inch. Every change of a
@@ -58,6 +61,8 @@ class SonavelView : public QWidget {
   void BuildOverview();
   void BuildAxes();
   void BuildShortcuts();
+  void BuildResults();
+  void BuildTemperatureNote();
   void LayOutBars();
   // What the strips add to the height and the width of the client area while they show.
   int StripHeight() const;

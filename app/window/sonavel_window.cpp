@@ -7,6 +7,8 @@
 #include "analysis/refresh.h"
 #include "app/window/picture_scales.h"
 #include "app/window/window_layout.h"
+#include "controls/number_format.h"
+#include "measure/pass_temperature.h"
 #include "wav/recording_part.h"
 #include "wav/wav_reader.h"
 
@@ -43,8 +45,11 @@ TSonavel::TSonavel(AnalysisState& state, Platform& platform, const Edition& edit
   w_.TrackBar1.OnChange = [this] { TrackBar1Change(); };
   w_.SpinEdit1.OnChange = [this] {
     temperature_given_ = true;
+    w_.lblTemperatureNote.SetCaption("");
     SpinEdit1Change();
   };
+  w_.SpinEdit1.OnTyped = [this](int value) { SpinEdit1Typed(value); };
+  w_.FrequencyAxis.OnDoubleClick = [this] { ResetZoom(); };
   w_.Timer1.OnTimer = [this] { Timer1Timer(); };
   w_.Overview.OnMove = [this](int64_t centre, bool settled) { OverviewMove(centre, settled); };
   w_.MeasureButton.OnClick = [this] { MeasureButtonClick(); };
@@ -61,6 +66,7 @@ TSonavel::TSonavel(AnalysisState& state, Platform& platform, const Edition& edit
   const ControlLayout* picture = LayoutOf(edition, "Image1");
   if (result != nullptr && picture != nullptr)
     measured_gap_ = result->bounds.top - (picture->bounds.top + picture->bounds.height);
+  ShowResults();
 }
 
 // A running measurement reads the recording: it ends before the state can go.
@@ -138,7 +144,9 @@ void TSonavel::ToolButton2Click() {
 void TSonavel::ToolButton3Click() {
   RefreshWindow(s_, w_, display_);
   curves_drawn_ = false;  // the refresh has drawn the picture anew
-  ForgetSnaps();          // it has reset the markers
+  // The result and the snapped lines belong to the recording, not to the
+  // picture: only the markers go, as they always have.
+  DrawCurvesOver();
   UpdateAxes();
 }
 
@@ -198,8 +206,27 @@ void TSonavel::TrackBar1Change() {
 }
 
 void TSonavel::SpinEdit1Change() {
+  // The same tones in other air: the result moves with the speed of sound.
+  if (measured_ && temperature_given_ && !Measuring()) {
+    measured_with_.temperature_c = FieldCelsius(w_.SpinEdit1.Value(), edition_);
+    measured_with_.temperature_assumed = false;
+    measured_ = AtTemperature(*measured_, measured_with_);
+    ShowMeasurement();
+  }
   ShowSnappedSpeed();
   display_.Meter().SpinEdit1Change();
+}
+
+void TSonavel::SpinEdit1Typed(int value) {
+  if (!w_.SpinEdit1.Enabled()) return;
+  if (value < w_.SpinEdit1.Min() || value > w_.SpinEdit1.Max()) {
+    std::string note = edition_.Panel.TemperatureRefused;
+    ReplaceAll(note, "{value}", std::to_string(value));
+    w_.lblTemperatureNote.SetCaption(note);
+    return;
+  }
+  w_.lblTemperatureNote.SetCaption("");
+  w_.SpinEdit1.SetValue(value);
 }
 
 }  // namespace sonavel

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "app/window/measure_run.h"
+#include "app/window/two_click_reading.h"
 #include "controls/edition.h"
 #include "controls/errors.h"
 #include "controls/glyphs.h"
@@ -95,8 +96,9 @@ class TSonavel {
   // A drag with the middle button moves the zoomed scale: the frequency that
   // was under column from_x comes under column to_x.
   void Image1Pan(int from_x, int to_x);
-  // A double click shows the whole frequency span again.
-  void Image1DoubleClick();
+  // Shows the whole frequency span again: a double click on the frequency
+  // scale under the picture. On the picture a double click is two clicks.
+  void ResetZoom();
   // Escape: cancels a running measurement, else shows the whole span again.
   void EscapePressed();
   // The zoom of the 2D picture's frequency scale: 1 for the whole span.
@@ -120,6 +122,11 @@ class TSonavel {
   // The result line: moves the part shown to the next pass outside it.
   void lblMeasuredDoubleClick();
   bool Measuring() const { return run_ != nullptr; }
+  // The last measurement of the recording, as the temperature now says.
+  const std::optional<Measurement>& Measured() const { return measured_; }
+  // A temperature typed into the field: taken within its range, else
+  // refused with a note under the field, which keeps its value.
+  void SpinEdit1Typed(int value);
 
  private:
   void ScaleBy(double factor);
@@ -137,6 +144,11 @@ class TSonavel {
   void FinishMeasurement();
   void ShowMeasurement();
   void DrawMeasuredCurves();
+  // The result's curves over the picture just drawn, which has none.
+  void DrawCurvesOver();
+  // The result panel: the measurement, then the two-click reading.
+  void ShowResults();
+  std::optional<TwoClickReading> HandReading() const;
   void MovePartTo(int64_t centre);
 
   // Measuring by hand (window_hand.cpp).
@@ -144,6 +156,7 @@ class TSonavel {
   struct HandSnap {
     std::optional<SnappedLine> line;  // nothing: the click found none
     PicturePoint point;
+    double time_s = 0.0;  // of the frame clicked
   };
   std::optional<HandSnap> SnapNear(int x, int y);
   std::optional<SnappedLine> LineNear(double time_s, double hz);

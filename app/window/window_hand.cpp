@@ -59,14 +59,13 @@ void TSonavel::ZoomTo(double zoom, double first) {
   if (s_.LowerMarkerX != 0)
     carried.push_back({MouseButton::Right, (s_.LowerMarkerX - s_.XOrigin) / s_.XScale, lower_snap_});
   const std::optional<HandSnap> upper = upper_snap_, lower = lower_snap_;
-  const bool curves = curves_drawn_;
 
   zoom_ = zoom;
   zoom_first_ = first;
   ApplyZoomGeometry();
   RefreshWindow(s_, w_, display_);
   curves_drawn_ = false;
-  if (curves) DrawMeasuredCurves();
+  DrawCurvesOver();
   upper_snap_ = upper;
   lower_snap_ = lower;
   for (Carried& marker : carried) {
@@ -97,7 +96,7 @@ void TSonavel::Image1Pan(int from_x, int to_x) {
   ZoomTo(zoom_, zoom_first_ + (from_x - to_x) / (base_scale_ * zoom_));
 }
 
-void TSonavel::Image1DoubleClick() {
+void TSonavel::ResetZoom() {
   if (loading_ || Measuring() || !s_.FileValid) return;
   ZoomTo(1, 0);
 }
@@ -106,7 +105,7 @@ void TSonavel::EscapePressed() {
   if (Measuring())
     CancelMeasurement();
   else
-    Image1DoubleClick();
+    ResetZoom();
 }
 
 // The line within kSnapBins of the picture's FFT of `hz` at `time_s`.
@@ -122,6 +121,7 @@ std::optional<TSonavel::HandSnap> TSonavel::SnapNear(int x, int y) {
   const std::optional<PictureFrame> frame = FrameAtRow(s_, SpectrogramFrames(s_), y);
   if (!frame) return std::nullopt;
   HandSnap snap;
+  snap.time_s = frame->time_s;
   snap.line = LineNear(frame->time_s, HzAtColumn(s_, x));
   snap.point = {snap.line ? nearest(ColumnOfHz(s_, snap.line->hz)) : x, frame->row};
   return snap;
@@ -145,32 +145,42 @@ void TSonavel::ForgetSnaps() {
   upper_snap_.reset();
   lower_snap_.reset();
   w_.lblSnapped.SetCaption("");
+  ShowResults();
 }
 
-// v = C (f_up - f_down) / (f_up + f_down), as the speed label reckons it, from
-// the snapped frequencies; its uncertainty from theirs.
+// The speed from the snapped lines as the speed label reckons it, with the
+// interval of what two moments can tell; the measured pass, when there is
+// one, says how low the angle makes it read.
+std::optional<TwoClickReading> TSonavel::HandReading() const {
+  if (!upper_snap_ || !lower_snap_ || !upper_snap_->line || !lower_snap_->line) return std::nullopt;
+  const HandSnap& up = *upper_snap_;
+  const HandSnap& down = *lower_snap_;
+  const FlyByPass* pass = nullptr;
+  if (measured_)
+    for (const FlyByPass& p : measured_->passes)
+      if (pass == nullptr || std::abs(p.time_s.value - (up.time_s + down.time_s) / 2) <
+                                 std::abs(pass->time_s.value - (up.time_s + down.time_s) / 2))
+        pass = &p;
+  return ReadTwoClicks({up.line->hz, up.line->sigma_hz, up.time_s},
+                       {down.line->hz, down.line->sigma_hz, down.time_s},
+                       FieldCelsius(w_.SpinEdit1.Value(), edition_), pass);
+}
+
 void TSonavel::ShowSnappedSpeed() {
+  ShowResults();
   if (!upper_snap_ || !lower_snap_) {
     w_.lblSnapped.SetCaption("");
     return;
   }
-  if (!upper_snap_->line || !lower_snap_->line) {
+  const std::optional<TwoClickReading> reading = HandReading();
+  if (!reading) {
     w_.lblSnapped.SetCaption(edition_.Hand.NoLineToSnap);
     return;
   }
-  const double sound = SoundSpeedKmh(FieldCelsius(w_.SpinEdit1.Value(), edition_));
-  const double up = upper_snap_->line->hz, down = lower_snap_->line->hz;
-  const double sum = up + down;
-  const double kmh = sound * std::abs(up - down) / sum;
-  // dv/df_up = 2 C f_down / sum², dv/df_down = -2 C f_up / sum².
-  const double kmh_sigma = 2 * sound / (sum * sum) *
-                           std::hypot(down * upper_snap_->line->sigma_hz,
-                                      up * lower_snap_->line->sigma_hz);
   std::string text = edition_.Hand.Snapped;
-  ReplaceAll(text, "{kmh_res}", FormatFixed(kmh_sigma, 2));
-  ReplaceAll(text, "{kmh}", FormatFixed(kmh, 2));
-  ReplaceAll(text, "{mph_res}", FormatFixed(kmh_sigma * kMilesPerKilometre, 2));
-  ReplaceAll(text, "{mph}", FormatFixed(kmh * kMilesPerKilometre, 2));
+  ReplaceAll(text, "{kmh}", FormatFixed(reading->kmh, 1));
+  ReplaceAll(text, "{low}", FormatFixed(reading->low_kmh, 1));
+  ReplaceAll(text, "{high}", FormatFixed(reading->high_kmh, 1));
   w_.lblSnapped.SetCaption(text);
 }
 

@@ -5,6 +5,7 @@
 #include "app/measure_text.h"
 #include "app/window/measure_curves.h"
 #include "app/window/picture_scales.h"
+#include "app/window/result_panel_lines.h"
 #include "app/window/sonavel_window.h"
 #include "app/window/window_layout.h"
 #include "wav/recording_part.h"
@@ -48,6 +49,7 @@ void TSonavel::StartMeasurement(const MeasureSettings& hint) {
   w_.Gauge1.SetVisible(true);
   run_ = std::make_unique<MeasureRun>(measurer_, s_.Recording, settings);
   w_.MeasureTimer.SetRunning(true);
+  ShowResults();
 }
 
 void TSonavel::CancelMeasurement() {
@@ -76,6 +78,7 @@ void TSonavel::FinishMeasurement() {
     w_.MeasureButton.SetHint(button->hint);
   }
   w_.lblMeasured.SetCaption("");
+  ShowResults();
   measured_ = run->Take();
   for (FlyByPass& pass : measured_->passes)
     pass.temperature_assumed |= measured_with_.temperature_assumed;
@@ -106,12 +109,30 @@ void TSonavel::ShowMeasurement() {
   if (!measured_) return;
   w_.lblMeasured.SetCaption(MeasurementText(*measured_, edition_.Measure, StoredSpan(s_)));
   w_.lblMeasured.Repaint();
+  ShowResults();
+}
+
+void TSonavel::ShowResults() {
+  PanelState panel;
+  panel.measurement = measured_ ? &*measured_ : nullptr;
+  panel.measuring = Measuring();
+  panel.hand = HandReading();
+  panel.hand_no_line = upper_snap_ && lower_snap_ && (!upper_snap_->line || !lower_snap_->line);
+  panel.shown = StoredSpan(s_);
+  w_.Results.SetLines(ResultPanelLines(panel, edition_));
+  w_.Results.Repaint();
 }
 
 // The fitted curves of the passes in the part shown, over the 2D picture.
 void TSonavel::DrawMeasuredCurves() {
-  if (curves_drawn_) ToolButton3Click();  // an earlier result's curves go
-  if (!measured_ || !s_.FileValid || s_.GraphicMode != 2) return;
+  if (curves_drawn_)
+    ToolButton3Click();  // which draws the result's curves anew
+  else
+    DrawCurvesOver();
+}
+
+void TSonavel::DrawCurvesOver() {
+  if (curves_drawn_ || !measured_ || !s_.FileValid || s_.GraphicMode != 2) return;
   const ShownSpan shown = StoredSpan(s_);
   bool any = false;
   for (const FlyByPass& pass : measured_->passes) any |= shown.Contains(pass.time_s.value);
@@ -150,9 +171,10 @@ void TSonavel::MovePartTo(int64_t centre) {
   if (first != s_.PartStart) {
     StorePart(s_, first);
     ShowPart();
-    ToolButton3Click();
+    ToolButton3Click();  // which draws the curves of the part now shown
+  } else {
+    DrawCurvesOver();
   }
-  DrawMeasuredCurves();
 }
 
 }  // namespace sonavel

@@ -128,11 +128,12 @@ TEST_F(WindowPictureQtTest, TheScalesStandAgainstThePictureAndTheWindowWidensByT
   QWidget* times = Widget<QWidget>("TimeAxis");
   ASSERT_NE(frequencies, nullptr);
   ASSERT_NE(times, nullptr);
-  // The picture where it always was; the window wider by the time scale only.
+  // The picture where it always was; the window wider by the time scale and
+  // the result panel only.
   EXPECT_EQ(image->geometry(), QRect(210, 65, 615, 271));
   EXPECT_EQ(frequencies->geometry(), QRect(210, 336, 615, kFrequencyAxisHeight));
   EXPECT_EQ(times->geometry(), QRect(825, 65, kTimeAxisWidth, 271));
-  EXPECT_EQ(view_->width(), 838 + kTimeAxisWidth);
+  EXPECT_EQ(view_->width(), 838 + kTimeAxisWidth + kResultPanelWidth);
   EXPECT_EQ(window_->Controls().Window.Width(), 846);
   EXPECT_EQ(Picture().PictureWidth(), 615);
   // The frequency scale fills the gap above the hint; nothing overlaps it.
@@ -145,7 +146,8 @@ TEST_F(WindowPictureQtTest, TheScalesStandAgainstThePictureAndTheWindowWidensByT
   view_->resize(1000, 520);
   QApplication::processEvents();
   const QRect grown = image->geometry();
-  ASSERT_EQ(grown, QRect(210, 65, 1000 + 8 - kTimeAxisWidth - 231, 520 + 34 - 167));
+  ASSERT_EQ(grown, QRect(210, 65, 1000 + 8 - kTimeAxisWidth - kResultPanelWidth - 231,
+                         520 + 34 - 167));
   EXPECT_EQ(frequencies->geometry(),
             QRect(grown.left(), grown.bottom() + 1, grown.width(), kFrequencyAxisHeight));
   EXPECT_EQ(times->geometry(),
@@ -288,10 +290,6 @@ class WindowMouseQtTest : public WindowPictureQtTest {
       Log("pan", from, to);
       handlers.pan(from, to);
     };
-    input.double_click = [this, handlers] {
-      Log("double");
-      handlers.double_click();
-    };
     input.measure_line = [this, handlers](int x, int y) {
       Log("line", x, y);
       handlers.measure_line(x, y);
@@ -369,7 +367,7 @@ TEST_F(WindowMouseQtTest, AMiddleDragPansAndTheMiddlePressStillSetsTheMarker) {
                                               "move 150 120 0"}));
 }
 
-TEST_F(WindowMouseQtTest, ALeftDoubleClickIsItsOwnAndOtherDoubleClicksPressAgain) {
+TEST_F(WindowMouseQtTest, ADoubleClickOnThePictureIsTwoClicks) {
   StartWithRecording();
   Listen();
   Send(Mouse(QEvent::MouseButtonPress, {110, 100}, Qt::LeftButton, Qt::LeftButton));
@@ -378,8 +376,8 @@ TEST_F(WindowMouseQtTest, ALeftDoubleClickIsItsOwnAndOtherDoubleClicksPressAgain
   Send(Mouse(QEvent::MouseButtonRelease, {110, 100}, Qt::LeftButton, {}));
   Send(Mouse(QEvent::MouseButtonPress, {90, 100}, Qt::RightButton, Qt::RightButton));
   Send(Mouse(QEvent::MouseButtonDblClick, {90, 100}, Qt::RightButton, Qt::RightButton));
-  EXPECT_EQ(Take(), (std::vector<std::string>{"down 0 110 100", "double", "down 1 90 100",
-                                              "down 1 90 100"}));
+  EXPECT_EQ(Take(), (std::vector<std::string>{"down 0 110 100", "down 0 110 100",
+                                              "down 1 90 100", "down 1 90 100"}));
   // The presses went on to the markers as before.
   EXPECT_EQ(window_->Bitmap().Pixel(110, 100), kGreen);
   EXPECT_EQ(window_->Bitmap().Pixel(90, 100), kRed);

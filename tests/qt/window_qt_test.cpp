@@ -63,8 +63,8 @@ TEST_F(QtWindowTest, TheEnglishWindowShowsItsControlsWhereAndAsTheLayoutSays) {
   EXPECT_TRUE(Widget<QGroupBox>("GroupBox2")->isVisible());
   EXPECT_EQ(Widget<QLabel>("CFARLabel")->text(), "CFAR : 10 .. 40");
   EXPECT_EQ(view_->findChild<QLabel*>("StatusPanel1")->text(), "44100 Hz Samplerate");
-  EXPECT_EQ(view_->size(), QSize(838 + kTimeAxisWidth, 404));
-  EXPECT_EQ(view_->minimumSize(), QSize(838 + kTimeAxisWidth, 404));
+  EXPECT_EQ(view_->size(), QSize(838 + kTimeAxisWidth + kResultPanelWidth, 404));
+  EXPECT_EQ(view_->minimumSize(), QSize(838 + kTimeAxisWidth + kResultPanelWidth, 404));
   EXPECT_FALSE(Widget<QWidget>("Overview")->isVisible());  // a short recording has no strip
   EXPECT_FALSE(Panel(5)->isVisible());
   EXPECT_EQ(view_->windowTitle().toStdString(), "Sonavel  " + dir_.PathOf("pass.wav"));
@@ -175,12 +175,12 @@ TEST_F(QtWindowTest, ALongRecordingGrowsTheWindowByTheStripAndAClickThereMovesTh
   QWidget* image = Widget<QWidget>("Image1");
   ASSERT_TRUE(strip->isVisible());
   // The drawing keeps its place and size; the strip lies above the status bar.
-  EXPECT_EQ(view_->size(), QSize(838 + kTimeAxisWidth, 404 + kOverviewHeight));
-  EXPECT_EQ(view_->minimumSize(), QSize(838 + kTimeAxisWidth, 404 + kOverviewHeight));
+  EXPECT_EQ(view_->size(), QSize(838 + kTimeAxisWidth + kResultPanelWidth, 404 + kOverviewHeight));
+  EXPECT_EQ(view_->minimumSize(), QSize(838 + kTimeAxisWidth + kResultPanelWidth, 404 + kOverviewHeight));
   EXPECT_EQ(window_->Controls().Window.Bounds().height, 438);
   EXPECT_EQ(image->geometry(), QRect(210, 65, 615, 271));
   EXPECT_EQ(strip->geometry(), QRect(0, 383, 838, kOverviewHeight));  // the model's width
-  EXPECT_EQ(Widget<QWidget>("StatusBar1")->geometry(), QRect(0, 383 + kOverviewHeight, 838 + kTimeAxisWidth, 21));
+  EXPECT_EQ(Widget<QWidget>("StatusBar1")->geometry(), QRect(0, 383 + kOverviewHeight, 838 + kTimeAxisWidth + kResultPanelWidth, 21));
   EXPECT_TRUE(Panel(5)->isVisible());
   EXPECT_EQ(Panel(5)->text(), "Part from 0.0 s");
 
@@ -207,15 +207,15 @@ TEST_F(QtWindowTest, ALongRecordingGrowsTheWindowByTheStripAndAClickThereMovesTh
   EXPECT_EQ(state_->FileName, dir_.PathOf("pass.wav"));
   EXPECT_FALSE(strip->isVisible());
   EXPECT_FALSE(Panel(5)->isVisible());
-  EXPECT_EQ(view_->size(), QSize(838 + kTimeAxisWidth, 404));
-  EXPECT_EQ(view_->minimumSize(), QSize(838 + kTimeAxisWidth, 404));
+  EXPECT_EQ(view_->size(), QSize(838 + kTimeAxisWidth + kResultPanelWidth, 404));
+  EXPECT_EQ(view_->minimumSize(), QSize(838 + kTimeAxisWidth + kResultPanelWidth, 404));
   EXPECT_EQ(image->geometry(), QRect(210, 65, 615, 271));
-  EXPECT_EQ(Widget<QWidget>("StatusBar1")->geometry(), QRect(0, 383, 838 + kTimeAxisWidth, 21));
+  EXPECT_EQ(Widget<QWidget>("StatusBar1")->geometry(), QRect(0, 383, 838 + kTimeAxisWidth + kResultPanelWidth, 21));
 
   // The long one again, into the shown window: it grows by the strip once.
   ASSERT_TRUE(Drop({QUrl::fromLocalFile(QString::fromStdString(dir_.PathOf("long.wav")))}));
   EXPECT_TRUE(strip->isVisible());
-  EXPECT_EQ(view_->size(), QSize(838 + kTimeAxisWidth, 404 + kOverviewHeight));
+  EXPECT_EQ(view_->size(), QSize(838 + kTimeAxisWidth + kResultPanelWidth, 404 + kOverviewHeight));
   EXPECT_EQ(window_->Controls().Window.Bounds().height, 438);
   EXPECT_EQ(image->geometry(), QRect(210, 65, 615, 271));
 }
@@ -225,11 +225,11 @@ TEST_F(QtWindowTest, ALongRecordingOnTheCommandLineSizesTheWindowBeforeItShows) 
   view_ = std::make_unique<SonavelView>(*window_, font_);
   window_->Guarded([&] { window_->FormCreate({Write("long.wav", test::ThreeMinuteWav())}); });
   // The minimum size grows with the strip too; the window grows by it once.
-  EXPECT_EQ(view_->size(), QSize(838 + kTimeAxisWidth, 404 + kOverviewHeight));
-  EXPECT_EQ(view_->minimumSize(), QSize(838 + kTimeAxisWidth, 404 + kOverviewHeight));
+  EXPECT_EQ(view_->size(), QSize(838 + kTimeAxisWidth + kResultPanelWidth, 404 + kOverviewHeight));
+  EXPECT_EQ(view_->minimumSize(), QSize(838 + kTimeAxisWidth + kResultPanelWidth, 404 + kOverviewHeight));
   view_->show();
   QApplication::processEvents();
-  EXPECT_EQ(view_->size(), QSize(838 + kTimeAxisWidth, 404 + kOverviewHeight));
+  EXPECT_EQ(view_->size(), QSize(838 + kTimeAxisWidth + kResultPanelWidth, 404 + kOverviewHeight));
   EXPECT_EQ(window_->Controls().Window.Bounds().height, 438);
   EXPECT_EQ(Widget<QWidget>("Image1")->geometry(), QRect(210, 65, 615, 271));
 }

@@ -6,6 +6,7 @@
 
 #include "app/window/picture_scales.h"
 #include "app/window/sonavel_window.h"
+#include "app/window/two_click_reading.h"
 #include "support/fake_platform.h"
 #include "support/temp_dir.h"
 #include "support/wav_builder.h"
@@ -101,14 +102,18 @@ TEST_F(HandMeasureTest, ClicksNearTheLinesSnapToThemAndGiveTheirSpeed) {
     Click(MouseButton::Right, static_cast<int>(std::lround(StartColumn(kLow))) - offset,
           row_ - offset);
     const std::string snapped = w().lblSnapped.Caption();
-    EXPECT_NEAR(NumberAfter(snapped, "Snapped: "), expected, 0.05) << snapped;
+    EXPECT_NEAR(NumberAfter(snapped, "Two clicks: "), expected, 0.05) << snapped;
     // The speed label reckons from the clicked columns: it moves with the hand.
     EXPECT_NE(w().Label1.Caption().find("KPH"), std::string::npos);
   }
-  // Its uncertainty is honest about a clean tone: a few hundredths of a km/h.
-  const double sigma = NumberAfter(w().lblSnapped.Caption(), "± ");
-  EXPECT_GT(sigma, 0.0);
-  EXPECT_LT(sigma, 0.2);
+  // Its interval holds what two moments cannot tell apart, the engine's
+  // pitch between them, far more than the clean tones' own uncertainty.
+  const std::string snapped = w().lblSnapped.Caption();
+  const double low = NumberAfter(snapped, "("), high = NumberAfter(snapped, "–");
+  const double pitch = 1.959964 * 2 * kSound68F * kHigh * kLow * kEnginePitchSd /
+                       ((kHigh + kLow) * (kHigh + kLow));
+  EXPECT_NEAR(expected - low, pitch, 0.1) << snapped;
+  EXPECT_NEAR(high - expected, pitch, 0.1) << snapped;
   // The ring marks the snapped point: three pixels left of it, in the lower marker's red.
   const int snapped_low = static_cast<int>(std::lround(StartColumn(kLow)));
   EXPECT_EQ(w().Image1.Picture()[static_cast<size_t>(row_ - 2) * w().Image1.PictureWidth() +
@@ -118,11 +123,13 @@ TEST_F(HandMeasureTest, ClicksNearTheLinesSnapToThemAndGiveTheirSpeed) {
   const std::string before = w().lblSnapped.Caption();
   window_->Guarded([&] { w().SpinEdit1.SetValue(100); });
   EXPECT_NE(w().lblSnapped.Caption(), before);
-  // A click far from any line snaps to none; a refresh forgets the snaps.
+  // A click far from any line snaps to none; a refresh keeps the snaps,
+  // which belong to the recording, and takes the markers.
   Click(MouseButton::Left, 450, row_);
   EXPECT_EQ(w().lblSnapped.Caption(), kEnglishEdition.Hand.NoLineToSnap);
   window_->Guarded([&] { window_->ToolButton3Click(); });
-  EXPECT_EQ(w().lblSnapped.Caption(), "");
+  EXPECT_EQ(w().lblSnapped.Caption(), kEnglishEdition.Hand.NoLineToSnap);
+  EXPECT_EQ(state_->UpperMarkerX, 0);
 }
 
 TEST_F(HandMeasureTest, AMarkerLeavesTheTraceVisibleAndItsReplacementBringsItBack) {
@@ -232,11 +239,11 @@ TEST_F(HandMeasureTest, ZoomKeepsTheFrequencyUnderThePointerAndTheSpeedOfTheSame
   EXPECT_NEAR(NumberAfter(w().lblReadout.Caption(), ""), (middle + 10 - 10) * kPictureBin,
               kPictureBin / 4 + 0.5);
 
-  // Panning moves the span, never past its ends; a double click shows the
-  // whole span again, exactly as before.
+  // Panning moves the span, never past its ends; a double click on the
+  // frequency scale shows the whole span again, exactly as before.
   window_->Guarded([&] { window_->Image1Pan(100, 100 + 5000); });
   EXPECT_EQ(state_->XOrigin, 10);
-  window_->Guarded([&] { window_->Image1DoubleClick(); });
+  w().FrequencyAxis.DoubleClick();
   EXPECT_EQ(window_->FrequencyZoom(), 1.0);
   window_->Guarded([&] { window_->ToolButton3Click(); });
   EXPECT_EQ(Picture(), whole);

@@ -362,7 +362,7 @@ Measurer OnePass(double f0) {
   };
 }
 
-TEST_F(MeasureWindowTest, ARefreshClearsTheCurvesAndALoadTheResultToo) {
+TEST_F(MeasureWindowTest, ARefreshRedrawsTheCurvesAndALoadClearsTheResult) {
   Start(kEnglishEdition, Write("pass.wav", PassWav()));
   const std::vector<uint32_t> clean = w().Image1.Picture();
   window_->SetMeasurer(OnePass(400));
@@ -375,9 +375,10 @@ TEST_F(MeasureWindowTest, ARefreshClearsTheCurvesAndALoadTheResultToo) {
             "[temperature assumed]");
   ASSERT_GT(CurvePixels(), 0);
 
+  // The result belongs to the recording: a refresh draws its curves again.
+  const std::vector<uint32_t> measured = w().Image1.Picture();
   window_->Guarded([&] { w().ToolButton3.Click(); });
-  EXPECT_EQ(CurvePixels(), 0);
-  EXPECT_EQ(w().Image1.Picture(), clean);
+  EXPECT_EQ(w().Image1.Picture(), measured);
   EXPECT_EQ(Result(), result);
 
   // Measured again, the earlier curves go before the new ones are drawn.
