@@ -109,7 +109,7 @@ void TSonavel::ShowMeasurement() {
   if (!measured_) return;
   w_.lblMeasured.SetCaption(MeasurementText(*measured_, edition_.Measure, StoredSpan(s_)));
   w_.lblMeasured.Repaint();
-  ShowResults();
+  ShowSnappedSpeed();  // the measured curve says how low the clicks read; with the panel
 }
 
 void TSonavel::ShowResults() {
