@@ -143,11 +143,10 @@ TEST_F(WindowPictureQtTest, TheScalesStandAgainstThePictureAndTheWindowWidensByT
   EXPECT_LE(times->geometry().right(), view_->width() - 1);
 
   // A larger window: the picture grows in the model's resize, the scales go with it.
-  view_->resize(1000, 520);
+  view_->resize(1000 + kResultPanelWidth, 520);
   QApplication::processEvents();
   const QRect grown = image->geometry();
-  ASSERT_EQ(grown, QRect(210, 65, 1000 + 8 - kTimeAxisWidth - kResultPanelWidth - 231,
-                         520 + 34 - 167));
+  ASSERT_EQ(grown, QRect(210, 65, 1000 + 8 - kTimeAxisWidth - 231, 520 + 34 - 167));
   EXPECT_EQ(frequencies->geometry(),
             QRect(grown.left(), grown.bottom() + 1, grown.width(), kFrequencyAxisHeight));
   EXPECT_EQ(times->geometry(),
@@ -155,11 +154,11 @@ TEST_F(WindowPictureQtTest, TheScalesStandAgainstThePictureAndTheWindowWidensByT
 
   // Without the time scale the window is as wide as the model says, the picture unchanged.
   window_->Controls().TimeAxis.SetVisible(false);
-  EXPECT_EQ(view_->width(), 1000 - kTimeAxisWidth);
+  EXPECT_EQ(view_->width(), 1000 + kResultPanelWidth - kTimeAxisWidth);
   EXPECT_EQ(image->geometry(), grown);
   EXPECT_FALSE(times->isVisible());
   window_->Controls().TimeAxis.SetVisible(true);
-  EXPECT_EQ(view_->width(), 1000);
+  EXPECT_EQ(view_->width(), 1000 + kResultPanelWidth);
   EXPECT_EQ(image->geometry(), grown);
   EXPECT_TRUE(times->isVisible());
 }
