@@ -52,11 +52,18 @@ int DrawPassCurves(OffscreenBitmap& bitmap, const AnalysisState& s, const FlyByP
   bitmap.SetPenColor(colour);
   bitmap.SetPenMode(PenMode::Copy);
   int drawn = 0;
+  // The curve's fundamental once per frame: each harmonic is a multiple of it.
+  const std::vector<PictureFrame> frames = SpectrogramFrames(s);
+  std::vector<double> heard(frames.size(), NAN);
+  for (size_t i = 0; i < frames.size(); ++i)
+    if (frames[i].time_s >= first_s && frames[i].time_s <= last_s)
+      heard[i] = pass.HeardHz(1, frames[i].time_s);
   for (int harmonic : pass.harmonics) {
     bool joined = false;  // the previous frame had a point to join
     int32_t previous_x = 0, previous_row = 0;
-    for (const PictureFrame& frame : SpectrogramFrames(s)) {
-      const double x = FrequencyColumn(s, pass.HeardHz(harmonic, frame.time_s));
+    for (size_t i = 0; i < frames.size(); ++i) {
+      const PictureFrame& frame = frames[i];
+      const double x = FrequencyColumn(s, harmonic * heard[i]);
       if (frame.time_s < first_s || frame.time_s > last_s || !std::isfinite(x) || x < left ||
           x > right) {
         joined = false;
