@@ -83,8 +83,10 @@ class TemperatureBox : public QSpinBox {
   QValidator::State validate(QString& text, int& pos) const override {
     const QValidator::State state = QSpinBox::validate(text, pos);
     if (state != QValidator::Invalid) return state;
-    bool whole = false;
-    text.trimmed().toInt(&whole);
+    // A sign alone is the start of a number.
+    const QString typed = text.trimmed();
+    bool whole = typed == "-" || typed == "+";
+    if (!whole) typed.toInt(&whole);
     return whole ? QValidator::Intermediate : state;
   }
   void keyPressEvent(QKeyEvent* event) override {

@@ -183,16 +183,20 @@ struct TypedCase {
   const char* typed;
   bool enter;  // else the focus leaves
   int taken;
+  const char* note = "";  // under the field when the typed value is refused
 };
 
-TEST_F(WindowKeysTest, ATypedTemperatureCountsWhenConfirmedAndStaysInTheRange) {
+TEST_F(WindowKeysTest, ATypedTemperatureCountsWhenConfirmedAndOneOutsideTheRangeIsRefusedWhole) {
   const TypedCase cases[] = {
       {"Enter", kEnglishEdition, "95", true, 95},
       {"focus leaves", kEnglishEdition, "50", false, 50},
-      {"beyond the top", kEnglishEdition, "130", true, 13},  // the 0 is refused
-      {"below zero", kEnglishEdition, "-5", true, 5},        // the minus is refused
+      {"beyond the top", kEnglishEdition, "200", true, 72, "200 not taken: 0 to 120 °F"},
+      {"below zero", kEnglishEdition, "-5", true, 72, "-5 not taken: 0 to 120 °F"},
       {"German Enter", kGermanEdition, "-12", true, -12},
-      {"German below the range", kGermanEdition, "-35", false, -3},
+      {"German beyond the top", kGermanEdition, "45", true, 15,
+       "45 nicht übernommen: −20 bis 40 °C"},
+      {"German below the range", kGermanEdition, "-35", false, 15,
+       "-35 nicht übernommen: −20 bis 40 °C"},
   };
   for (const TypedCase& c : cases) {
     SCOPED_TRACE(c.name);
@@ -214,13 +218,19 @@ TEST_F(WindowKeysTest, ATypedTemperatureCountsWhenConfirmedAndStaysInTheRange) {
     QApplication::processEvents();
     EXPECT_EQ(w.SpinEdit1.Value(), c.taken);
     EXPECT_EQ(box->value(), c.taken);
+    EXPECT_EQ(box->text().toStdString(), std::to_string(c.taken));
     if (c.edition.ShowsDegreesC) {
-      EXPECT_NE(w.DegreesC.Caption(), echo);
+      EXPECT_EQ(w.DegreesC.Caption() != echo, c.taken != start);
     }
+    // A refusal says so in red over the field, until a value is taken.
+    auto* note = Widget<QLabel>("lblTemperatureNote");
+    EXPECT_EQ(note->text().toStdString(), c.note);
+    EXPECT_EQ(note->isVisible(), std::string(c.note) != "");
     // The arrows step as before, at once.
     box->setFocus();
     QTest::keyClick(box, Qt::Key_Up);
     EXPECT_EQ(w.SpinEdit1.Value(), c.taken + 1);
+    EXPECT_FALSE(note->isVisible());
     TearDown();
   }
 }

@@ -382,6 +382,35 @@ TEST_F(WindowMouseQtTest, ADoubleClickOnThePictureIsTwoClicks) {
   EXPECT_EQ(window_->Bitmap().Pixel(90, 100), kRed);
 }
 
+TEST_F(WindowMouseQtTest, ADoubleClickOnTheFrequencyScaleShowsTheWholeSpanAndSetsNoMarker) {
+  StartWithRecording();
+  Send(Wheel({300, 80}, 3 * 120));
+  ASSERT_GT(window_->FrequencyZoom(), 1.0);
+  auto* scale = Widget<QWidget>("FrequencyAxis");
+  QTest::mouseDClick(scale, Qt::LeftButton, {}, QPoint(200, 5));
+  QApplication::processEvents();
+  EXPECT_EQ(window_->FrequencyZoom(), 1.0);
+  EXPECT_EQ(state_->UpperMarkerX, 0);
+  EXPECT_EQ(state_->LowerMarkerX, 0);
+}
+
+TEST_F(WindowMouseQtTest, TheResultPanelStandsRightOfTheScalesAndShowsItsLines) {
+  StartWithRecording();
+  auto* panel = Widget<QWidget>("Results");
+  ASSERT_NE(panel, nullptr);
+  const QRect times = Widget<QWidget>("TimeAxis")->geometry();
+  EXPECT_GT(panel->geometry().left(), times.right());
+  EXPECT_LE(panel->geometry().right(), view_->width() - 1);
+  EXPECT_EQ(panel->geometry().top(), Widget<QWidget>("Image1")->geometry().top());
+  window_->Controls().Results.SetLines(
+      {{PanelRole::Heading, "Measured speed"}, {PanelRole::Speed, "150.0 km/h"}});
+  const QList<QLabel*> lines = panel->findChildren<QLabel*>();
+  ASSERT_EQ(lines.size(), 2);
+  EXPECT_EQ(lines[1]->text(), "150.0 km/h");
+  // The number to take is the largest text of the window.
+  EXPECT_GT(lines[1]->font().pixelSize(), 13);
+}
+
 TEST_F(WindowMouseQtTest, TheReadoutSitsInTheToolBarAndTheSnappedSpeedBesideTheSpeed) {
   StartWithRecording();
   WindowControls& w = window_->Controls();
