@@ -7,6 +7,7 @@
 #include <thread>
 
 #include "app/window/measure_curves.h"
+#include "app/window/picture_scales.h"
 #include "app/window/sonavel_window.h"
 #include "app/window/window_layout.h"
 #include "controls/number_format.h"
@@ -344,6 +345,17 @@ TEST_F(ResultPanelTest, ResettingTheZoomPlacesNoMarkerAndKeepsTheSnappedLines) {
     EXPECT_EQ(state_->LowerMarkerX, 0);
     EXPECT_EQ(w().lblSnapped.Caption(), snapped);
   }
+  // Lines snapped while zoomed keep their frequencies through the reset too.
+  window_->Guarded([&] { window_->Image1Wheel(StartColumn(kLow), 4); });
+  const int zoomed_high = static_cast<int>(std::lround(ColumnOfHz(*state_, kHigh)));
+  const int zoomed_low = static_cast<int>(std::lround(ColumnOfHz(*state_, kLow)));
+  Click(MouseButton::Left, zoomed_high + 2, kRow);
+  Click(MouseButton::Right, zoomed_low - 2, kRow);
+  const std::string zoomed = w().lblSnapped.Caption();
+  ASSERT_EQ(zoomed.rfind("Two clicks: ", 0), 0u) << zoomed;
+  window_->Guarded([&] { window_->EscapePressed(); });
+  EXPECT_EQ(window_->FrequencyZoom(), 1.0);
+  EXPECT_EQ(w().lblSnapped.Caption(), zoomed);
 }
 
 TEST_F(ResultPanelTest, ATypedTemperatureOutsideTheRangeIsRefusedWhole) {
