@@ -651,6 +651,7 @@ void SonavelView::BindTimer(Timer& model) {
 void SonavelView::LayOutBars() {
   tool_bar_->setGeometry(0, 0, width(), edition_.ToolBarHeight);
   status_bar_->setGeometry(0, height() - kStatusBarHeight, width(), kStatusBarHeight);
+  PlaceAxes();  // the result panel reaches down to the strips, which come and go
 }
 
 // Every change of the size, also the first show, runs the resize handler.
