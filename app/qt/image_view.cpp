@@ -73,9 +73,11 @@ void ImageView::PaintComb(QPainter& painter) {
     line.setStyle(Qt::DashLine);
     painter.setPen(line);
     painter.drawLine(QPointF(x, 0), QPointF(x, height()));
+    if (mark.label_row < 0) continue;  // no room beside its neighbours
     const QString label = QString(mark.multiple ? "×%1" : "/%1").arg(mark.k);
     painter.setPen(kCombText);
-    painter.drawText(QRectF(x + 2, 2, 40, kCombFontPixels + 4), Qt::AlignLeft | Qt::AlignTop,
+    const qreal top = 2 + mark.label_row * (kCombFontPixels + 3);
+    painter.drawText(QRectF(x + 2, top, 40, kCombFontPixels + 4), Qt::AlignLeft | Qt::AlignTop,
                      label);
   }
 }
