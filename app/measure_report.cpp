@@ -255,7 +255,7 @@ std::string ReportLines(const FileMeasurement& result, ReportFormat format) {
         std::string joined;
         for (const std::string& w : warnings) joined += (joined.empty() ? "" : "; ") + w;
         // No error, reason or candidate.
-        lines += "," + CsvField(joined) + ",,,,," + temperature_csv + "\n";
+        lines += "," + CsvField(joined) + ",,,,,," + temperature_csv + "\n";
         break;
       }
       case ReportFormat::Json: {

@@ -114,7 +114,8 @@ int RefuseNestedOpen(AVFormatContext*, AVIOContext**, const char*, int, AVDictio
 std::string Reason(int error, const Edition& ed) {
   const LoadTexts& t = ed.Load;
   const std::string* own = &t.OtherDecoderReason;
-  if (error == AVERROR_INVALIDDATA) own = &t.InvalidData;
+  // A cut file makes some demuxers answer "invalid argument": it is the data.
+  if (error == AVERROR_INVALIDDATA || error == AVERROR(EINVAL)) own = &t.InvalidData;
   else if (error == AVERROR_EOF) own = &t.EndOfData;
   else if (error == AVERROR(ENOMEM)) own = &t.OutOfMemory;
   else if (error == AVERROR_PATCHWELCOME || error == AVERROR(ENOSYS)) own = &t.NotSupported;

@@ -327,7 +327,7 @@ TEST_F(CliMeasureTest, NoPlotIsWrittenWhereThereIsNothingToShow) {
   EXPECT_EQ(run.err, "");
   const std::vector<std::string> rows = Lines(run.out);
   ASSERT_EQ(rows.size(), 3u) << run.out;
-  EXPECT_EQ(rows[2], silence + ",,,,,,,,Too little sound to measure,too_short,,,");
+  EXPECT_EQ(rows[2], silence + ",,,,,,,,Too little sound to measure,too_short,,,,15.00");
   EXPECT_TRUE(fs::is_empty(plots));
 }
 

@@ -94,14 +94,14 @@ TEST(MeasureReportTest, EachFormatTellsWhyAndWhereTheCandidateWasOrThatTheTemper
       {"a pass, the temperature assumed", FromMeasurement("p.wav", one_pass, Assumed(true)),
        "p.wav: 148.9 km/h (147.2–150.6) = 92.5 mph, closest 19.8 m at 4.02 s, f0 300.1 Hz "
        "[temperature assumed]\n",
-       "p.wav,148.90,147.20,150.59,19.84,4.016,300.06,temperature assumed,,,,,15.00\n",
+       "p.wav,148.90,147.20,150.59,19.84,4.016,300.06,temperature assumed,,,,,,15.00\n",
        "{\"file\":\"p.wav\",\"speed_kmh\":148.90,\"speed_kmh_low\":147.20,\"speed_kmh_high\":150."
        "59,"
        "\"distance_m\":19.84,\"time_s\":4.016,\"f0_hz\":300.06,\"warnings\":[\"temperature "
        "assumed\"],\"temperature_c\":15.00}\n"},
       {"a pass, the temperature given", FromMeasurement("p.wav", one_pass, Assumed(false)),
        "p.wav: 148.9 km/h (147.2–150.6) = 92.5 mph, closest 19.8 m at 4.02 s, f0 300.1 Hz\n",
-       "p.wav,148.90,147.20,150.59,19.84,4.016,300.06,,,,,,15.00\n",
+       "p.wav,148.90,147.20,150.59,19.84,4.016,300.06,,,,,,,15.00\n",
        "{\"file\":\"p.wav\",\"speed_kmh\":148.90,\"speed_kmh_low\":147.20,\"speed_kmh_high\":150."
        "59,"
        "\"distance_m\":19.84,\"time_s\":4.016,\"f0_hz\":300.06,\"warnings\":[],\"temperature_c\":15.00}\n"},

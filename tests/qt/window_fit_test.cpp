@@ -43,7 +43,7 @@ TEST_F(WindowFitTest, AtTheSmallestSizeNothingIsCutOrCovered) {
     if (!edition->ReadsCommandLine)
       test::WhenModal<QFileDialog>([path](QFileDialog* dialog) {
         dialog->selectFile(QString::fromStdString(path));
-        dialog->accept();
+        static_cast<QDialog*>(dialog)->accept();
       });
     Start(*edition, {path});
     view_->resize(kDesignWidth - kFrameWidth + kTimeAxisWidth, kDesignHeight - kFrameHeight);

@@ -28,6 +28,7 @@ class LoadMessagesTest : public ::testing::Test {
   void Open(const Edition& edition, const std::string& path) {
     window_.reset();
     platform_ = {};
+    state_ = NewAnalysisState();  // else the cancelled dialog loads the last file again
     window_ = std::make_unique<TSonavel>(*state_, platform_, edition, font_);
     window_->SetDecoder(&decoder_);
     clock_ = std::make_unique<test::ManualClock>(
@@ -48,9 +49,9 @@ class LoadMessagesTest : public ::testing::Test {
   std::unique_ptr<test::ManualClock> clock_;
 };
 
-// Half of a real M4A file: its decoder stops inside the sound.
-std::vector<uint8_t> CutM4a() {
-  std::ifstream in(std::string(SONAVEL_CORPUS_DIR) + "/../fuzz/decoder_seeds/a.m4a",
+// Half of a real MP3 file: its decoder stops inside the sound.
+std::vector<uint8_t> CutMp3() {
+  std::ifstream in(std::string(SONAVEL_CORPUS_DIR) + "/../fuzz/decoder_seeds/a.mp3",
                    std::ios::binary);
   std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), {});
   bytes.resize(bytes.size() / 2);
@@ -63,7 +64,7 @@ TEST_F(LoadMessagesTest, EveryLoadErrorNamesTheFileInTheEditionsWords) {
   const std::string missing = dir_.PathOf("missing.wav");
   const std::string cut = Write("cut.wav", cut_wav);
   const std::string text = Write("notes.txt", {'f', 'l', 'y', '-', 'b', 'y', '\n'});
-  const std::string damaged = Write("half.m4a", CutM4a());
+  const std::string damaged = Write("half.mp3", CutMp3());
   struct Row {
     const char* name;
     const Edition* edition;
@@ -90,33 +91,36 @@ TEST_F(LoadMessagesTest, EveryLoadErrorNamesTheFileInTheEditionsWords) {
       {"text", &kGermanEdition, text, "\"notes.txt\" konnte nicht geladen werden: keine Tondatei",
        "Sonavel|\"notes.txt\": keine Tondatei."},
       {"damaged", &kGermanEdition, damaged,
-       "\"half.m4a\" konnte nicht geladen werden: beschädigte oder abgeschnittene Datei "
+       "\"half.mp3\" konnte nicht geladen werden: beschädigte oder abgeschnittene Datei "
        "(ungültige Daten)",
-       "Sonavel|\"half.m4a\": beschädigte oder abgeschnittene Datei (ungültige Daten)."},
+       "Sonavel|\"half.mp3\": beschädigte oder abgeschnittene Datei (ungültige Daten)."},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(std::string(row.name) + ", " + row.edition->Name);
     Open(*row.edition, row.path);
     EXPECT_EQ(Line(), row.line);
-    if (row.error.empty())
+    if (row.error.empty()) {
       EXPECT_TRUE(platform_.errors.empty());
-    else
+    } else {
       EXPECT_EQ(platform_.errors, std::vector<std::string>{row.error});
+    }
     // The specified status text of a file that does not open stays.
-    if (row.path == missing) EXPECT_EQ(w().StatusBar1.PanelText(0), "!! file load ERROR !!");
+    if (row.path == missing) {
+      EXPECT_EQ(w().StatusBar1.PanelText(0), "!! file load ERROR !!");
+    }
   }
 }
 
 TEST_F(LoadMessagesTest, TheGermanWindowShowsNoEnglishDecoderText) {
-  const std::string damaged = Write("half.m4a", CutM4a());
+  const std::string damaged = Write("half.mp3", CutMp3());
   Open(kEnglishEdition, damaged);
   ASSERT_EQ(platform_.errors.size(), 1u);
   const std::string english = platform_.errors.front();
-  EXPECT_NE(english.find("Invalid data"), std::string::npos) << english;  // the library's own
+  EXPECT_NE(english.find("Invalid"), std::string::npos) << english;  // the library's own
   Open(kGermanEdition, damaged);
   ASSERT_EQ(platform_.errors.size(), 1u);
   for (const std::string& shown : {platform_.errors.front(), Line()})
-    for (const char* word : {"Invalid", "data", "found", "processing", "input", "error"})
+    for (const char* word : {"Invalid", "argument", "data", "found", "input", "error"})
       EXPECT_EQ(shown.find(word), std::string::npos) << word << " in " << shown;
 }
 

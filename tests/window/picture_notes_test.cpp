@@ -103,16 +103,18 @@ TEST_F(PictureNotesTest, OnThePictureCarriesItsScalesTheFileTheTemperatureAndThe
     // Every labelled frequency tick under the picture, every time tick right of it.
     const int base = top + picture.PictureHeight();
     int frequency_labels = 0, time_labels = 0;
-    for (const AxisTick& tick : w().FrequencyAxis.Ticks())
+    for (const AxisTick& tick : w().FrequencyAxis.Ticks()) {
       if (!tick.text.empty() && tick.at >= 0 && tick.at < picture.PictureWidth()) {
         ++frequency_labels;
         EXPECT_EQ(at(tick.at, base + 1), kBlack) << tick.text;
       }
-    for (const AxisTick& tick : w().TimeAxis.Ticks())
+    }
+    for (const AxisTick& tick : w().TimeAxis.Ticks()) {
       if (!tick.text.empty() && tick.at >= 0 && tick.at < picture.PictureHeight()) {
         ++time_labels;
         EXPECT_EQ(at(picture.PictureWidth() + 1, top + tick.at), kBlack) << tick.text;
       }
+    }
     EXPECT_GT(frequency_labels, 3);
     EXPECT_GT(time_labels, 1);
 
@@ -158,14 +160,21 @@ TEST(CombLabelsTest, ShownLabelsNeverOverlapAndABareLineHadNoRoomInAnyRow) {
         continue;
       }
       EXPECT_LT(mark.label_row, kCombLabelRows);
-      for (const CombMark& other : comb)
-        if (&other != &mark && other.label_row == mark.label_row)
+      for (const CombMark& other : comb) {
+        if (&other != &mark && other.label_row == mark.label_row) {
           EXPECT_FALSE(overlap(mark, other)) << mark.k << " and " << other.k;
+        }
+      }
     }
     // The tone itself and its first harmonics always keep their labels.
-    for (const CombMark& mark : comb)
-      if (mark.k <= 2) EXPECT_GE(mark.label_row, 0) << mark.k;
-    if (c.hz == 600 && c.x_scale == 1.0) EXPECT_GT(bare, 0);  // /6 to /10 within 25 pixels
+    for (const CombMark& mark : comb) {
+      if (mark.k <= 2) {
+        EXPECT_GE(mark.label_row, 0) << mark.k;
+      }
+    }
+    if (c.hz == 600 && c.x_scale == 1.0) {
+      EXPECT_GT(bare, 0);  // /6 to /10 within 25 pixels
+    }
   }
 }
 
