@@ -108,6 +108,9 @@ std::vector<CombMark> HarmonicComb(const AnalysisState& s, double hz, int first,
   std::vector<CombMark> marks;
   if (s.SampleRate <= 0 || !(hz > 0)) return marks;
   std::vector<LabelSpan> taken[kCombLabelRows];
+  // A series whose label found no room labels none of its higher k either:
+  // they lie closer still, and a gap in the numbering would mislead.
+  bool series_full[2] = {false, false};
   for (int k = 1; k <= kCombHarmonics; ++k)
     for (bool multiple : {true, false}) {
       if (k == 1 && !multiple) continue;
@@ -115,7 +118,8 @@ std::vector<CombMark> HarmonicComb(const AnalysisState& s, double hz, int first,
       if (x < first || x > last) continue;
       CombMark mark{x, k, multiple, -1};
       const LabelSpan span = CombLabelSpan(mark, char_width);
-      for (int row = 0; row < kCombLabelRows && mark.label_row < 0; ++row) {
+      for (int row = 0; row < kCombLabelRows && mark.label_row < 0 && !series_full[multiple];
+           ++row) {
         // A pixel's gap between neighbours keeps them apart to the eye.
         const bool free = std::none_of(taken[row].begin(), taken[row].end(), [&](const LabelSpan& t) {
           return span.left < t.left + t.width + 1 && t.left < span.left + span.width + 1;
@@ -125,6 +129,7 @@ std::vector<CombMark> HarmonicComb(const AnalysisState& s, double hz, int first,
           taken[row].push_back(span);
         }
       }
+      series_full[multiple] |= mark.label_row < 0;
       marks.push_back(mark);
     }
   return marks;

@@ -36,7 +36,9 @@ std::vector<AxisTick> TimeTicks(const std::vector<PictureFrame>& frames, int lab
 // The harmonic comb of `hz`: k·hz and hz/k for k = 1 to 10, at the columns of
 // first to last. Each label takes its text's width at `char_width` pixels a
 // character, right of its line; labels of lower k are placed first, in the
-// first of kCombLabelRows rows where they overlap no other, else left out.
+// first of kCombLabelRows rows where they overlap no other; from the first
+// label of a series (k·hz or hz/k) that finds no room on, that series' labels
+// are left out.
 inline constexpr int kCombLabelRows = 2;
 inline constexpr int kCombCharWidth = 6;
 std::vector<CombMark> HarmonicComb(const AnalysisState& s, double hz, int first, int last,

@@ -131,7 +131,7 @@ TEST(AsciiTextTest, TheLabelFontsMissingCharactersAreSpelledOut) {
             "Geschwindigkeit: 12.5 +- 0.4 km/h - Groesse 612 -> 498 Hz, 22 C");
 }
 
-TEST(CombLabelsTest, ShownLabelsNeverOverlapAndABareLineHadNoRoomInAnyRow) {
+TEST(CombLabelsTest, ShownLabelsNeverOverlapAndEachSeriesStopsAtTheFirstWithoutRoom) {
   std::unique_ptr<AnalysisState> s = NewAnalysisState();
   s->SampleRate = 22050;
   struct Case {
@@ -150,15 +150,28 @@ TEST(CombLabelsTest, ShownLabelsNeverOverlapAndABareLineHadNoRoomInAnyRow) {
       return p.left < q.left + q.width + 1 && q.left < p.left + p.width + 1;
     };
     int bare = 0;
-    for (const CombMark& mark : comb) {
-      if (mark.label_row < 0) {
+    for (bool multiple : {true, false}) {
+      bool stopped = false;
+      for (const CombMark& mark : comb) {  // in the order of k
+        if (mark.multiple != multiple) continue;
+        if (stopped) {
+          EXPECT_LT(mark.label_row, 0) << mark.k << " labelled after a gap";
+          ++bare;
+          continue;
+        }
+        if (mark.label_row >= 0) continue;
+        // The first without a label: every row held one in its way.
+        stopped = true;
         ++bare;
-        for (int row = 0; row < kCombLabelRows; ++row)
+        for (int row = 0; row < kCombLabelRows; ++row) {
           EXPECT_TRUE(std::any_of(comb.begin(), comb.end(), [&](const CombMark& other) {
             return other.label_row == row && overlap(mark, other);
-          })) << mark.k << (mark.multiple ? " times" : " divided") << " had room in row " << row;
-        continue;
+          })) << mark.k << " had room in row " << row;
+        }
       }
+    }
+    for (const CombMark& mark : comb) {
+      if (mark.label_row < 0) continue;
       EXPECT_LT(mark.label_row, kCombLabelRows);
       for (const CombMark& other : comb) {
         if (&other != &mark && other.label_row == mark.label_row) {
