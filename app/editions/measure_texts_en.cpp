@@ -8,8 +8,9 @@ const MeasureTexts& EnglishMeasureTexts() {
       .CancelHint = "Cancel the measurement (Esc)",
       .Measuring = "Measuring…",
       .Measured = "Measured: ",
-      .Pass = "{kmh} km/h ({low}–{high}) = {mph} mph, closest {distance} m at {time} s, "
-              "f0 {f0} Hz",
+      .Pass =
+          "{kmh} km/h ({low}–{high}) = {mph} mph, closest {distance} m at {time} s, "
+          "f0 {f0} Hz",
       .OutsidePart = ", outside the part shown",
       .PassSeparator = " | ",
       .NoApproach = "approach not recorded",
@@ -30,8 +31,7 @@ const MeasureTexts& EnglishMeasureTexts() {
       .OneHarmonic = "only one harmonic was heard, two sounds may have been joined",
       .Distance = "the closest distance would lie outside 1 to 250 m",
       .SpeedOutOfRange = "the speed lies outside the speeds searched",
-      .AmbiguousHarmonics =
-          "another numbering of the harmonics fits as well, with another speed",
+      .AmbiguousHarmonics = "another numbering of the harmonics fits as well, with another speed",
       .Glide = "a tone gliding down and stopping explains the sound as well as a pass",
       .Loudness = "the sound is not loudest near the closest approach",
       .NotConverged = "the fit found no stable curve",

@@ -8,9 +8,8 @@ namespace sonavel {
 
 std::string AsciiText(std::string text) {
   static const std::pair<const char*, const char*> kSpelled[] = {
-      {"→", "->"}, {"±", "+-"}, {"–", "-"},  {"…", "..."}, {"°", ""},  {"×", "x"},
-      {"ä", "ae"}, {"ö", "oe"}, {"ü", "ue"}, {"Ä", "Ae"},  {"Ö", "Oe"}, {"Ü", "Ue"},
-      {"ß", "ss"}, {"µ", "u"},
+      {"→", "->"}, {"±", "+-"}, {"–", "-"},  {"…", "..."}, {"°", ""},   {"×", "x"},  {"ä", "ae"},
+      {"ö", "oe"}, {"ü", "ue"}, {"Ä", "Ae"}, {"Ö", "Oe"},  {"Ü", "Ue"}, {"ß", "ss"}, {"µ", "u"},
   };
   for (const auto& [from, to] : kSpelled) ReplaceAll(text, from, to);
   std::string ascii;
@@ -23,8 +22,8 @@ int AnnotatedPictureTop(const GlyphSet& font) { return 2 * (font.Height() + 2) +
 
 OffscreenBitmap AnnotatedPicture(std::span<const uint32_t> pixels, int width, int height,
                                  const std::vector<AxisTick>& frequency_ticks,
-                                 const std::vector<AxisTick>& time_ticks,
-                                 const PictureNotes& notes, const GlyphSet& font) {
+                                 const std::vector<AxisTick>& time_ticks, const PictureNotes& notes,
+                                 const GlyphSet& font) {
   const std::string file = AsciiText(notes.file), result = AsciiText(notes.result);
   OffscreenBitmap measure(font);
   int time_labels = 0;
@@ -36,8 +35,8 @@ OffscreenBitmap AnnotatedPicture(std::span<const uint32_t> pixels, int width, in
     right = std::max(right, tick.at + measure.TextWidth(tick.text) / 2 + 2 - width);
   const int top = AnnotatedPictureTop(font);
   const int bottom = kTickLength + 1 + font.Height() + 2;
-  const int total_width = std::max({width + right, measure.TextWidth(file) + 4,
-                                    measure.TextWidth(result) + 4});
+  const int total_width =
+      std::max({width + right, measure.TextWidth(file) + 4, measure.TextWidth(result) + 4});
   OffscreenBitmap out(font, total_width, top + height + bottom);
   out.FillWhite();
   for (int y = 0; y < height; ++y)

@@ -13,8 +13,8 @@ namespace sonavel {
 
 // What the annotated picture says above the picture, one line each.
 struct PictureNotes {
-  std::string file;         // the recording's name, with its temperature
-  std::string result;       // the speed, the measured passes
+  std::string file;    // the recording's name, with its temperature
+  std::string result;  // the speed, the measured passes
 };
 
 // Gaps of the annotated picture: between the notes and the picture, and the
@@ -29,8 +29,8 @@ inline constexpr int kTickLength = 4;
 // in the label font, which has ASCII alone: the others are spelled out.
 OffscreenBitmap AnnotatedPicture(std::span<const uint32_t> pixels, int width, int height,
                                  const std::vector<AxisTick>& frequency_ticks,
-                                 const std::vector<AxisTick>& time_ticks,
-                                 const PictureNotes& notes, const GlyphSet& font);
+                                 const std::vector<AxisTick>& time_ticks, const PictureNotes& notes,
+                                 const GlyphSet& font);
 
 // The row the picture starts at in the annotated one.
 int AnnotatedPictureTop(const GlyphSet& font);

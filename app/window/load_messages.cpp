@@ -28,10 +28,14 @@ std::string NamedLoadText(const std::string& pattern, const std::string& path,
 
 std::string OpenProblemText(const LoadTexts& texts, int error) {
   const std::string* own = &texts.OtherOpenReason;
-  if (error == ENOENT || error == ENOTDIR) own = &texts.NotFound;
-  else if (error == EACCES || error == EPERM) own = &texts.NoPermission;
-  else if (error == EISDIR) own = &texts.IsFolder;
-  else if (error == kNotRegularFile) own = &texts.NotRegularFile;
+  if (error == ENOENT || error == ENOTDIR)
+    own = &texts.NotFound;
+  else if (error == EACCES || error == EPERM)
+    own = &texts.NoPermission;
+  else if (error == EISDIR)
+    own = &texts.IsFolder;
+  else if (error == kNotRegularFile)
+    own = &texts.NotRegularFile;
   return own->empty() ? OpenErrorText(error) : *own;
 }
 

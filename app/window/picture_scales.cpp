@@ -121,9 +121,10 @@ std::vector<CombMark> HarmonicComb(const AnalysisState& s, double hz, int first,
       for (int row = 0; row < kCombLabelRows && mark.label_row < 0 && !series_full[multiple];
            ++row) {
         // A pixel's gap between neighbours keeps them apart to the eye.
-        const bool free = std::none_of(taken[row].begin(), taken[row].end(), [&](const LabelSpan& t) {
-          return span.left < t.left + t.width + 1 && t.left < span.left + span.width + 1;
-        });
+        const bool free =
+            std::none_of(taken[row].begin(), taken[row].end(), [&](const LabelSpan& t) {
+              return span.left < t.left + t.width + 1 && t.left < span.left + span.width + 1;
+            });
         if (free) {
           mark.label_row = row;
           taken[row].push_back(span);

@@ -63,14 +63,13 @@ TEST_F(WindowFitTest, AtTheSmallestSizeNothingIsCutOrCovered) {
         EXPECT_LE(place.bottom(), edition->ToolBarHeight);
         for (QAction* action : bar->actions()) {
           QWidget* button = bar->widgetForAction(action);
-          if (button == nullptr || !button->isVisible() || action->objectName().isEmpty())
-            continue;
+          if (button == nullptr || !button->isVisible() || action->objectName().isEmpty()) continue;
           EXPECT_FALSE(place.intersects(button->geometry().translated(bar->pos())))
               << action->objectName().toStdString();
         }
       } else {
-        EXPECT_TRUE(content.contains(place)) << place.x() << "," << place.y() << " "
-                                             << place.width() << "x" << place.height();
+        EXPECT_TRUE(content.contains(place))
+            << place.x() << "," << place.y() << " " << place.width() << "x" << place.height();
       }
       for (size_t j = i + 1; j < shown.size(); ++j)
         EXPECT_FALSE(place.intersects(shown[j].second)) << "covers " << shown[j].first;
@@ -88,8 +87,7 @@ TEST_F(WindowFitTest, TheCombLabelsRoomIsWideEnoughForTheirText) {
     for (bool multiple : {true, false}) {
       const QString label = QString(multiple ? "×%1" : "/%1").arg(k);
       const CombMark mark{0, k, multiple, 0};
-      EXPECT_LE(metrics.horizontalAdvance(label), CombLabelSpan(mark).width)
-          << label.toStdString();
+      EXPECT_LE(metrics.horizontalAdvance(label), CombLabelSpan(mark).width) << label.toStdString();
     }
 }
 

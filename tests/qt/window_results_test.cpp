@@ -8,10 +8,10 @@
 
 #include "app/window/results_file.h"
 #include "app/window/sonavel_window.h"
+#include "program_run.h"
 #include "support/fake_platform.h"
 #include "support/manual_clock.h"
 #include "support/temp_dir.h"
-#include "program_run.h"
 #include "tools/flyby_simulator.h"
 
 namespace sonavel {
@@ -131,9 +131,9 @@ TEST_F(WindowResultsTest, AFileThatCannotBeWrittenIsNamedInTheErrorBox) {
   const std::string folder = dir_.PathOf("no-such-folder/results.csv");
   platform_.save_answers.push_back(folder);
   window_->Guarded([&] { w().SaveResultsButton.Click(); });
-  EXPECT_EQ(platform_.errors, (std::vector<std::string>{
-                                  "Sonavel|Die Ergebnisse lassen sich nicht nach \"" + folder +
-                                  "\" schreiben."}));
+  EXPECT_EQ(platform_.errors,
+            (std::vector<std::string>{"Sonavel|Die Ergebnisse lassen sich nicht nach \"" + folder +
+                                      "\" schreiben."}));
 }
 
 }  // namespace

@@ -1,13 +1,14 @@
 // A load that fails, or finds no sound, names the file in the line under the
 // picture, in the edition's words; the decoder's messages name it in the error
 // box too, and the German window shows no English decoder text.
+#include "app/window/load_messages.h"
+
 #include <gtest/gtest.h>
 
 #include <cerrno>
 #include <fstream>
 #include <iterator>
 
-#include "app/window/load_messages.h"
 #include "app/window/sonavel_window.h"
 #include "decode/ffmpeg_decoder.h"
 #include "support/fake_platform.h"
@@ -73,15 +74,14 @@ TEST_F(LoadMessagesTest, EveryLoadErrorNamesTheFileInTheEditionsWords) {
     std::string error;  // the error box, empty: none
   };
   const Row rows[] = {
-      {"missing", &kEnglishEdition, missing,
-       "Cannot open \"missing.wav\": there is no such file", ""},
+      {"missing", &kEnglishEdition, missing, "Cannot open \"missing.wav\": there is no such file",
+       ""},
       {"missing", &kGermanEdition, missing,
        "\"missing.wav\" lässt sich nicht öffnen: die Datei gibt es nicht", ""},
       {"a folder", &kEnglishEdition, dir_.Path().string(),
        "Cannot open \"" + dir_.Path().filename().string() + "\": it is a folder", ""},
       // The reader's specified message stays as it is in the box.
-      {"cut", &kEnglishEdition, cut,
-       "\"cut.wav\" could not be loaded: Read beyond end of file",
+      {"cut", &kEnglishEdition, cut, "\"cut.wav\" could not be loaded: Read beyond end of file",
        "Sonavel|Read beyond end of file."},
       {"cut", &kGermanEdition, cut,
        "\"cut.wav\" konnte nicht geladen werden: Versuch hinter dem Dateiende zu lesen",
@@ -146,7 +146,8 @@ TEST(LoadMessagesText, TheDecodersMessageIsNamedOnceAndOpenReasonsAreTheEditions
   const LoadTexts& en = kEnglishEdition.Load;
   EXPECT_EQ(NamedDecoderMessage(en, "/a/b/clip.mp4", "no audio stream in clip.mp4"),
             "no audio stream in clip.mp4");
-  EXPECT_EQ(NamedDecoderMessage(en, "/a/b/x.ogg", "not a sound file"), "\"x.ogg\": not a sound file");
+  EXPECT_EQ(NamedDecoderMessage(en, "/a/b/x.ogg", "not a sound file"),
+            "\"x.ogg\": not a sound file");
   const LoadTexts& de = kGermanEdition.Load;
   struct Row {
     int error;

@@ -52,8 +52,8 @@ TEST_F(PictureNotesTest, OffTheSpecifiedBitmapIsKeptByteForByte) {
   ASSERT_FALSE(w().AnnotateCheckBox.Checked());
   const Image& picture = w().Image1;
   std::vector<uint8_t> expected;
-  ASSERT_TRUE(WritePng(picture.Picture(), picture.PictureWidth(), picture.PictureHeight(),
-                       expected));
+  ASSERT_TRUE(
+      WritePng(picture.Picture(), picture.PictureWidth(), picture.PictureHeight(), expected));
   EXPECT_EQ(SavedPng("plain.png"), expected);
   window_->Guarded([this] { window_->CopyPicture(); });
   ASSERT_EQ(platform_.copied.size(), 1u);
@@ -164,9 +164,11 @@ TEST(CombLabelsTest, ShownLabelsNeverOverlapAndEachSeriesStopsAtTheFirstWithoutR
         stopped = true;
         ++bare;
         for (int row = 0; row < kCombLabelRows; ++row) {
-          EXPECT_TRUE(std::any_of(comb.begin(), comb.end(), [&](const CombMark& other) {
-            return other.label_row == row && overlap(mark, other);
-          })) << mark.k << " had room in row " << row;
+          EXPECT_TRUE(std::any_of(comb.begin(), comb.end(),
+                                  [&](const CombMark& other) {
+                                    return other.label_row == row && overlap(mark, other);
+                                  }))
+              << mark.k << " had room in row " << row;
         }
       }
     }
