@@ -5,6 +5,7 @@
 #include "app/measure_text.h"
 #include "app/editions/measure_texts_en.h"
 #include "controls/number_format.h"
+#include "measure/measure_tuning.h"
 
 namespace sonavel {
 namespace {
@@ -178,11 +179,15 @@ std::string RefusalKey(Refusal refusal) {
   return "none";
 }
 
+double ReckonedTemperature(const MeasureSettings& settings) {
+  return settings.temperature_assumed ? kTuning.assumed_temperature_c : settings.temperature_c;
+}
+
 FileMeasurement FromMeasurement(const std::string& file, const Measurement& measured,
                                 const MeasureSettings& settings) {
   FileMeasurement result;
   result.file = file;
-  result.temperature_c = settings.temperature_c;
+  result.temperature_c = ReckonedTemperature(settings);
   result.passes = measured.passes;
   for (FlyByPass& pass : result.passes) pass.temperature_assumed |= settings.temperature_assumed;
   result.stages = measured.stages;
@@ -213,9 +218,10 @@ std::string ReportHeader(ReportFormat format) {
 
 std::string ReportLines(const FileMeasurement& result, ReportFormat format) {
   std::string lines;
-  const std::string temperature_csv = Number(result.temperature_c, 2, "");
-  const std::string temperature_json =
-      std::string(",\"") + kTemperatureName + "\":" + Number(result.temperature_c, 2, "null");
+  const auto temperature_csv = [](double c) { return Number(c, 2, ""); };
+  const auto temperature_json = [](double c) {
+    return std::string(",\"") + kTemperatureName + "\":" + Number(c, 2, "null");
+  };
   if (result.passes.empty()) {
     const RejectedCandidate* c = result.candidate ? &*result.candidate : nullptr;
     const double numbers[] = {c ? c->time_s : 0, c ? c->approach_hz : 0, c ? c->recede_hz : 0};
@@ -227,17 +233,18 @@ std::string ReportLines(const FileMeasurement& result, ReportFormat format) {
         std::string row = CsvField(result.file) + ",,,,,,,," + CsvField(result.error) + "," +
                           CsvField(result.reason);
         for (int i = 0; i < 3; ++i) row += "," + (c ? Number(numbers[i], decimals[i], "") : "");
-        return row + "," + temperature_csv + "\n";
+        return row + "," + temperature_csv(result.temperature_c) + "\n";
       }
       case ReportFormat::Json: {
         std::string line = "{\"file\":" + JsonString(result.file) +
                            ",\"error\":" + JsonString(result.error) +
                            ",\"reason\":" + JsonString(result.reason) + ",\"candidate\":";
-        if (c == nullptr) return line + "null" + temperature_json + "}\n";
+        if (c == nullptr)
+          return line + "null" + temperature_json(result.temperature_c) + "}\n";
         for (int i = 0; i < 3; ++i)
           line += std::string(i == 0 ? "{\"" : ",\"") + kCandidateNames[i] +
                   "\":" + Number(numbers[i], decimals[i], "null");
-        return line + "}" + temperature_json + "}\n";
+        return line + "}" + temperature_json(result.temperature_c) + "}\n";
       }
     }
   }
@@ -255,7 +262,8 @@ std::string ReportLines(const FileMeasurement& result, ReportFormat format) {
         std::string joined;
         for (const std::string& w : warnings) joined += (joined.empty() ? "" : "; ") + w;
         // No error, reason or candidate.
-        lines += "," + CsvField(joined) + ",,,,,," + temperature_csv + "\n";
+        lines += "," + CsvField(joined) + ",,,,,," + temperature_csv(pass.temperature_c) +
+                 "\n";
         break;
       }
       case ReportFormat::Json: {
@@ -266,7 +274,7 @@ std::string ReportLines(const FileMeasurement& result, ReportFormat format) {
         lines += ",\"warnings\":[";
         for (size_t i = 0; i < warnings.size(); ++i)
           lines += (i > 0 ? "," : "") + JsonString(warnings[i]);
-        lines += "]" + temperature_json + "}\n";
+        lines += "]" + temperature_json(pass.temperature_c) + "}\n";
         break;
       }
     }

@@ -14,7 +14,9 @@ namespace sonavel {
 // none (the measurement's refusal or the load's error).
 struct FileMeasurement {
   std::string file;
-  double temperature_c = 15.0;  // the air temperature the speeds were reckoned with
+  // The air temperature the measurement reckoned with (the assumed one when
+  // none was given), for the rows without a pass; each pass has its own.
+  double temperature_c = 15.0;
   std::vector<FlyByPass> passes;
   std::string error;   // empty when there are passes: the reason in a sentence
   std::string reason;  // and as a short stable key: RefusalKey's, "unreadable" or "failed"
@@ -26,6 +28,9 @@ struct FileMeasurement {
 // temperature was assumed when `settings` assumed it.
 FileMeasurement FromMeasurement(const std::string& file, const Measurement& measured,
                                 const MeasureSettings& settings);
+
+// The temperature a measurement with these settings reckons with.
+double ReckonedTemperature(const MeasureSettings& settings);
 
 // A short stable English key of a refusal, such as "no_fly_by" or "wide_scatter".
 std::string RefusalKey(Refusal refusal);

@@ -100,7 +100,7 @@ struct Job {
 void MeasureFile(const std::string& file, const std::string& plot, const MeasureOptions& o,
                  const GlyphSet& font, Job& job) {
   job.result.file = file;
-  job.result.temperature_c = o.settings.temperature_c;
+  job.result.temperature_c = ReckonedTemperature(o.settings);
   Measurement measured;
   // A PCM or float WAV file is read where it lies; any other is decoded whole.
   if (const std::unique_ptr<WavFileSamples> samples = WavFileSamples::Open(file, kEnglishEdition)) {

@@ -123,6 +123,23 @@ TEST(MeasureReportTest, EachFormatTellsWhyAndWhereTheCandidateWasOrThatTheTemper
   }
 }
 
+TEST(MeasureReportTest, TheTemperatureIsTheOneReckonedWithEachPassItsOwn) {
+  MeasureSettings given;  // 30 °C read at the field
+  given.temperature_c = 30;
+  MeasureSettings assumed = given;  // a start-up value no one set: the measurement assumes 15 °C
+  assumed.temperature_assumed = true;
+  const Measurement none = Refused(Refusal::NoFlyBy, std::nullopt);
+  EXPECT_EQ(FromMeasurement("n.wav", none, given).temperature_c, 30);
+  EXPECT_EQ(FromMeasurement("n.wav", none, assumed).temperature_c, 15);
+  Measurement hot;
+  hot.passes = {APass()};
+  hot.passes[0].temperature_c = 35.5;
+  const std::string csv = ReportLines(FromMeasurement("h.wav", hot, given), ReportFormat::Csv);
+  EXPECT_EQ(csv.substr(csv.rfind(',')), ",35.50\n");
+  const std::string json = ReportLines(FromMeasurement("h.wav", hot, given), ReportFormat::Json);
+  EXPECT_NE(json.find("\"temperature_c\":35.50}"), std::string::npos) << json;
+}
+
 TEST(MeasureReportTest, EveryRefusalHasItsOwnKey) {
   std::map<std::string, Refusal> keys;
   for (int r = static_cast<int>(Refusal::None); r <= static_cast<int>(Refusal::OneWayGlide); ++r) {

@@ -69,25 +69,35 @@ TEST_F(WindowResultsTest, TheSavedPassesAreTheCommandLinesFieldsInBothFormats) {
   const std::string path = dir_.Write("pass.wav", flyby::FlybyWav({}));
   struct Case {
     const Edition* edition;
-    int temperature;  // the spin edit's value for 20 °C
-    const char* cli_temperature;
+    int temperature;  // the spin edit's value for 20 °C; 0: left as at start, assumed
+    std::string cli_temperature, celsius;
   };
-  for (const Case& c : {Case{&kEnglishEdition, 68, "68F"}, Case{&kGermanEdition, 20, "20C"}}) {
-    SCOPED_TRACE(c.edition->Name);
+  const Case cases[] = {
+      {&kEnglishEdition, 68, " --temp 68F", "20.00"},
+      {&kGermanEdition, 20, " --temp 20C", "20.00"},
+      // Both reckon with the temperature assumed for any flying day, and say so.
+      {&kEnglishEdition, 0, "", "15.00"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.edition->Name + c.cli_temperature);
     Start(*c.edition, path);
     EXPECT_FALSE(w().SaveResultsButton.Enabled());  // nothing measured yet
-    window_->Guarded([&] { w().SpinEdit1.SetValue(c.temperature); });
+    if (c.temperature != 0) window_->Guarded([&] { w().SpinEdit1.SetValue(c.temperature); });
     Measure();
     ASSERT_EQ(window_->SessionResults().size(), 1u) << w().lblMeasured.Caption();
     ASSERT_TRUE(w().SaveResultsButton.Enabled());
     for (const char* format : {"csv", "json"}) {
       SCOPED_TRACE(format);
       const std::string saved = Save(std::string("results.") + format);
-      const test::ProgramRun cli = Cli(std::string("measure --format ") + format + " --temp " +
-                                       c.cli_temperature + " " + path);
+      const test::ProgramRun cli =
+          Cli(std::string("measure --format ") + format + c.cli_temperature + " " + path);
       ASSERT_EQ(cli.status, 0) << cli.err;
       EXPECT_EQ(saved, cli.out);
-      EXPECT_NE(saved.find("20.00"), std::string::npos) << saved;  // the temperature in °C
+      const std::string temperature = std::string(format) == "csv"
+                                          ? "," + c.celsius + "\n"
+                                          : "\"temperature_c\":" + c.celsius + "}";
+      EXPECT_NE(saved.find(temperature), std::string::npos) << saved;
+      EXPECT_EQ(saved.find("temperature assumed") != std::string::npos, c.temperature == 0);
     }
     EXPECT_TRUE(platform_.errors.empty());
     EXPECT_EQ(platform_.save_dialogs.back(),
