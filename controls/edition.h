@@ -131,6 +131,35 @@ struct DesktopTexts {
   std::string QtLanguage;
 };
 
+// The messages of a load that name the file; {file} stands for the file's
+// name, {reason} for why. The window shows them in the line under the picture.
+struct LoadTexts {
+  std::string CannotOpen;  // the open test failed
+  std::string Failed;      // the load ended with an error
+  std::string NoSound;     // the recording holds no samples
+  std::string Named;       // the error box of a message that does not name the file
+  // Why a file does not open; an empty text: the system's own words.
+  std::string NotFound;
+  std::string NoPermission;
+  std::string IsFolder;
+  std::string NotRegularFile;
+  std::string OtherOpenReason;
+  // The decoder's reasons; an empty text: the decoding library's own words.
+  std::string InvalidData;
+  std::string EndOfData;
+  std::string OutOfMemory;
+  std::string NotSupported;
+  std::string OtherDecoderReason;
+};
+
+// The passes of the session kept as a file, and the annotated picture.
+struct ResultTexts {
+  std::string SaveResultsTitle;
+  std::string NoResults;           // nothing measured yet
+  std::string CannotWriteResults;  // {path} stands for the file's path
+  std::string TemperatureWord;     // before the temperature on the annotated picture
+};
+
 // Everything in which the English and the German program differ, as data.
 // Shared code asks this record instead of testing which edition it is.
 struct Edition {
@@ -186,6 +215,8 @@ struct Edition {
   PanelTexts Panel;
   PlaybackTexts Playback;
   DesktopTexts Desktop;
+  LoadTexts Load;
+  ResultTexts Results;
 };
 
 extern const Edition kEnglishEdition;

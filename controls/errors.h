@@ -12,6 +12,13 @@ class SonavelError : public std::runtime_error {
   explicit SonavelError(const std::string& message) : std::runtime_error(message) {}
 };
 
+// An error of the decoder of the recordings that are not PCM WAV files. Its
+// message says what is wrong but not with which file: the window adds that.
+class DecoderError : public SonavelError {
+ public:
+  using SonavelError::SonavelError;
+};
+
 // The text of the error box: the message with a full stop, unless it has one.
 inline std::string ErrorBoxText(const std::string& message) {
   if (!message.empty() && message.back() == '.') return message;

@@ -41,6 +41,9 @@ struct CombMark {
   double x = 0;  // pixel column, from the picture's left edge
   int k = 1;     // 1 is the frequency itself
   bool multiple = true;
+  // The row of its label ("×3", "/4") from the top, or -1 for a line without
+  // one: close lines take turns in the rows, and one with no room in any goes bare.
+  int label_row = 0;
   bool operator==(const CombMark&) const = default;
 };
 

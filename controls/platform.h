@@ -5,6 +5,7 @@
 #include <span>
 #include <string>
 
+#include "controls/control.h"
 #include "state/recording_samples.h"
 
 namespace sonavel {
@@ -26,6 +27,9 @@ class Platform {
   // The screen's horizontal pixels per inch and its size in pixels.
   virtual int PixelsPerInch() = 0;
   virtual ScreenSize Screen() = 0;
+  // The part of the screen a window may take: the screen less its panels and
+  // docks, in screen pixels.
+  virtual Rect AvailableArea() = 0;
 
   // The modal open dialog: the chosen path, or nothing when cancelled.
   virtual std::optional<std::string> OpenFileDialog(const std::string& title,

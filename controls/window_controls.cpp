@@ -31,6 +31,7 @@ WindowControls::WindowControls() {
   ToolButton3.SetEnabled(false);
   ToolButton4.SetEnabled(false);
   MeasureButton.SetEnabled(false);
+  SaveResultsButton.SetEnabled(false);  // until a pass has been measured
   MeasureTimer.SetInterval(50);
   Timer1.SetInterval(250);
   Timer1.SetRunning(true);
@@ -44,6 +45,7 @@ std::vector<NamedControl> WindowControls::All() {
       {"ToolButton3", &ToolButton3},
       {"ToolButton4", &ToolButton4},
       {"MeasureButton", &MeasureButton},
+      {"SaveResultsButton", &SaveResultsButton},
       {"ToolButton8", &ToolButton8},
       {"ToolButton5", &ToolButton5},
       {"StatusBar1", &StatusBar1},
@@ -71,6 +73,7 @@ std::vector<NamedControl> WindowControls::All() {
       {"lblMeasured", &lblMeasured},
       {"lblReadout", &lblReadout},
       {"lblSnapped", &lblSnapped},
+      {"AnnotateCheckBox", &AnnotateCheckBox},
       {"Timer1", &Timer1},
   };
 }

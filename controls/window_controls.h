@@ -42,6 +42,7 @@ struct WindowControls {
   ToolButton ToolButton3;    // refresh
   ToolButton ToolButton4;    // print, where the edition has it
   ToolButton MeasureButton;  // the automatic measurement; cancels it while it runs
+  ToolButton SaveResultsButton;  // the session's passes as a CSV or JSON file
   ToolButton ToolButton8;    // about
   ToolButton ToolButton5;    // exit
   StatusBar StatusBar1{{300, 125, 125, 75, 50}};
@@ -69,6 +70,7 @@ struct WindowControls {
   CopyableLabel lblMeasured;  // the automatic measurement's result
   Label lblReadout;           // frequency and time under the pointer
   Label lblSnapped;           // the speed from the snapped lines, beside the speed label
+  CheckBox AnnotateCheckBox;  // saved and copied pictures carry scales, file and result
   Timer Timer1;
   // Polls the automatic measurement's worker while it runs. Not in All().
   Timer MeasureTimer;

@@ -109,7 +109,21 @@ int RefuseNestedOpen(AVFormatContext*, AVIOContext**, const char*, int, AVDictio
   return AVERROR(EPERM);
 }
 
-std::string Reason(int error) {
+// The library's reason in the edition's words, where the edition has them;
+// else its own (English) text.
+std::string Reason(int error, const Edition& ed) {
+  const LoadTexts& t = ed.Load;
+  const std::string* own = &t.OtherDecoderReason;
+  // A cut file makes some demuxers answer "invalid argument": it is the data.
+  if (error == AVERROR_INVALIDDATA || error == AVERROR(EINVAL))
+    own = &t.InvalidData;
+  else if (error == AVERROR_EOF)
+    own = &t.EndOfData;
+  else if (error == AVERROR(ENOMEM))
+    own = &t.OutOfMemory;
+  else if (error == AVERROR_PATCHWELCOME || error == AVERROR(ENOSYS))
+    own = &t.NotSupported;
+  if (!own->empty()) return *own;
   char text[AV_ERROR_MAX_STRING_SIZE] = {};
   av_strerror(error, text, sizeof text);
   return text;
@@ -171,7 +185,7 @@ class FrameKeeper {
     else
       s_.Recording.AppendFloat(fraction_.data(), frame.nb_samples);
     if (s_.Recording.MemoryBytes() > kMaxKeptBytes)
-      throw SonavelError(ed_.RecordingTooLong + " (" +
+      throw DecoderError(ed_.RecordingTooLong + " (" +
                          std::to_string(kMaxKeptBytes >> 30) + " GB)");
   }
 
@@ -287,7 +301,9 @@ LoadResult DecodeInput(AnalysisState& s, const Edition& ed, Input& input, const 
   s.SampleCount = 0;
   s.PartStart = 0;
   s.Recording.Reset(1, 0, RecordingSamples::Precision::Int16);
-  auto damaged = [&](int error) { return SonavelError(ed.DamagedFile + " (" + Reason(error) + ")"); };
+  auto damaged = [&](int error) {
+    return DecoderError(ed.DamagedFile + " (" + Reason(error, ed) + ")");
+  };
 
   auto* buffer = static_cast<uint8_t*>(av_malloc(kIoBufferBytes));
   if (buffer == nullptr) throw std::bad_alloc();
@@ -301,7 +317,7 @@ LoadResult DecodeInput(AnalysisState& s, const Edition& ed, Input& input, const 
   // The format from the bytes alone: no name is given to match against.
   const AVInputFormat* container = nullptr;
   if (av_probe_input_buffer2(io.get(), &container, "", nullptr, 0, 0) < 0 || container == nullptr)
-    throw SonavelError(ed.NotASoundFile);
+    throw DecoderError(ed.NotASoundFile);
 
   AVFormatContext* opened = avformat_alloc_context();
   if (opened == nullptr) throw std::bad_alloc();
@@ -326,18 +342,18 @@ LoadResult DecodeInput(AnalysisState& s, const Edition& ed, Input& input, const 
         std::any_of(format->streams, format->streams + format->nb_streams, [](AVStream* st) {
           return st->codecpar->codec_type == AVMEDIA_TYPE_VIDEO;
         });
-    throw SonavelError(has_video ? ed.NoAudioStreamIn + " " + name : ed.NotASoundFile);
+    throw DecoderError(has_video ? ed.NoAudioStreamIn + " " + name : ed.NotASoundFile);
   }
   const AVCodecParameters* parameters = format->streams[audio]->codecpar;
   const AVCodec* codec = avcodec_find_decoder(parameters->codec_id);
   if (codec == nullptr)
-    throw SonavelError(ed.UnsupportedCodec + " " + avcodec_get_name(parameters->codec_id));
+    throw DecoderError(ed.UnsupportedCodec + " " + avcodec_get_name(parameters->codec_id));
   std::unique_ptr<AVCodecContext, CodecFreer> decoder(avcodec_alloc_context3(codec));
   if (!decoder) throw std::bad_alloc();
   if (int error = avcodec_parameters_to_context(decoder.get(), parameters); error < 0)
     throw damaged(error);
   if (int error = avcodec_open2(decoder.get(), codec, nullptr); error < 0)
-    throw SonavelError(ed.UnsupportedCodec + " " + codec->name + " (" + Reason(error) + ")");
+    throw DecoderError(ed.UnsupportedCodec + " " + codec->name + " (" + Reason(error, ed) + ")");
 
   LoadResult result;
   auto status = [&](int panel, const std::string& text) {

@@ -12,7 +12,7 @@
 #include "app/cli/cli_options.h"
 #include "app/cli/measure_options.h"
 #include "app/cli/measure_plot.h"
-#include "app/cli/measure_report.h"
+#include "app/measure_report.h"
 #include "app/cli/output_file.h"
 #include "app/png_writer.h"
 #include "app/cli/recording_analysis.h"
@@ -64,7 +64,9 @@ const char* const kMeasureHelp =
     "failed and where it was, when there was one), 'Too little sound to measure', or why\n"
     "it could not be read; csv and json add reason, a short key such as no_fly_by,\n"
     "wide_scatter or unreadable, and the candidate: candidate_time_s,\n"
-    "candidate_approach_hz and candidate_recede_hz (json: an object or null).\n"
+    "candidate_approach_hz and candidate_recede_hz (json: an object or null). csv and\n"
+    "json end with temperature_c, the air temperature in degrees Celsius the speeds were\n"
+    "reckoned with.\n"
     "\n"
     "The files are measured in parallel, on every core; the results come in the order\n"
     "the files are given.\n"
@@ -98,6 +100,7 @@ struct Job {
 void MeasureFile(const std::string& file, const std::string& plot, const MeasureOptions& o,
                  const GlyphSet& font, Job& job) {
   job.result.file = file;
+  job.result.temperature_c = ReckonedTemperature(o.settings);
   Measurement measured;
   // A PCM or float WAV file is read where it lies; any other is decoded whole.
   if (const std::unique_ptr<WavFileSamples> samples = WavFileSamples::Open(file, kEnglishEdition)) {

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "app/cli/measure_report.h"
+#include "app/measure_report.h"
 #include "measure/flyby_measurement.h"
 
 namespace sonavel::cli {

@@ -52,6 +52,8 @@ const Edition kGermanEdition = {
             {.name = "MeasureButton",
              .caption = "Messen",
              .hint = "Geschwindigkeit der ganzen Aufnahme automatisch messen (Strg+M)"},
+            {.name = "SaveResultsButton",
+             .hint = "Ergebnisse speichern: die bisher gemessenen Überflüge als CSV oder JSON"},
             {.name = "ToolButton8", .hint = "Info"},
             {.name = "ToolButton5", .hint = "Ende"},
             {.name = "KanalRadioGroup",
@@ -108,6 +110,11 @@ const Edition kGermanEdition = {
              .bounds = {120, 360, 57, 22},
              .hint = "Lufttemperatur bei der Tonaufname",
              .font_pixels = 13},
+            {.name = "AnnotateCheckBox",
+             .bounds = {222, 8, 150, 17},
+             .caption = "Beschriftete Kopien",
+             .hint = "Gespeicherte (Strg+S) und kopierte (Strg+C) Grafik mit Skalen, Dateiname, "
+                     "Temperatur und Ergebnis"},
             {.name = "lblReadout", .bounds = {430, 5, 340, 16}, .font_pixels = 12},
             {.name = "lblSnapped", .bounds = {590, 50, 235, 16}, .font_pixels = 12},
             {.name = "lblMeasured",
@@ -214,6 +221,30 @@ const Edition kGermanEdition = {
             .SavePictureTitle = "Grafik speichern",
             .CannotWritePicture = "Die Grafik lässt sich nicht nach \"{path}\" schreiben",
             .QtLanguage = "de",
+        },
+    .Load =
+        {
+            .CannotOpen = "\"{file}\" lässt sich nicht öffnen: {reason}",
+            .Failed = "\"{file}\" konnte nicht geladen werden: {reason}",
+            .NoSound = "\"{file}\" enthält keinen Ton: die Aufnahme hat keine Abtastwerte",
+            .Named = "\"{file}\": {reason}",
+            .NotFound = "die Datei gibt es nicht",
+            .NoPermission = "keine Leseberechtigung",
+            .IsFolder = "das ist ein Ordner",
+            .NotRegularFile = "das ist keine gewöhnliche Datei",
+            .OtherOpenReason = "Fehler des Betriebssystems",
+            .InvalidData = "ungültige Daten",
+            .EndOfData = "die Datei endet vorzeitig",
+            .OutOfMemory = "zu wenig Speicher",
+            .NotSupported = "nicht unterstützte Kodierung",
+            .OtherDecoderReason = "Fehler beim Dekodieren",
+        },
+    .Results =
+        {
+            .SaveResultsTitle = "Ergebnisse speichern",
+            .NoResults = "Noch nichts zu speichern: kein Überflug gemessen",
+            .CannotWriteResults = "Die Ergebnisse lassen sich nicht nach \"{path}\" schreiben",
+            .TemperatureWord = "Luft",
         },
 };
 

@@ -1,3 +1,4 @@
+#include "app/editions/measure_texts_en.h"
 #include "controls/edition.h"
 
 namespace sonavel {
@@ -51,6 +52,7 @@ const Edition kEnglishEdition = {
             {.name = "MeasureButton",
              .caption = "Measure",
              .hint = "Measure the speed of the whole recording automatically (Ctrl+M)"},
+            {.name = "SaveResultsButton", .hint = "Save the passes measured so far as CSV or JSON"},
             {.name = "ToolButton8", .hint = "Help"},
             {.name = "ToolButton5", .hint = "Exit"},
             {.name = "KanalRadioGroup",
@@ -108,6 +110,11 @@ const Edition kEnglishEdition = {
              .hint = "Ambient Air Temperature",
              .font_pixels = 13},
             {.name = "DegreesC", .bounds = {150, 351, 0, 0}, .font_pixels = 13},
+            {.name = "AnnotateCheckBox",
+             .bounds = {222, 4, 150, 17},
+             .caption = "Annotated copies",
+             .hint = "Saved (Ctrl+S) and copied (Ctrl+C) pictures carry their scales, the file "
+                     "name, the temperature and the result"},
             {.name = "lblReadout", .bounds = {430, 5, 340, 16}, .font_pixels = 12},
             {.name = "lblSnapped", .bounds = {590, 41, 235, 16}, .font_pixels = 12},
             {.name = "lblMeasured",
@@ -129,44 +136,7 @@ const Edition kEnglishEdition = {
                  "\r" +                                                               //
                  Blanks(13) + "Converted to English by " + kTranslator + Blanks(1) + "\r" +
                  Blanks(20) + kTranslatorMail,
-    .Measure =
-        {
-            .CancelCaption = "Cancel",
-            .CancelHint = "Cancel the measurement (Esc)",
-            .Measuring = "Measuring…",
-            .Measured = "Measured: ",
-            .Pass = "{kmh} km/h ({low}–{high}) = {mph} mph, closest {distance} m at {time} s, "
-                    "f0 {f0} Hz",
-            .OutsidePart = ", outside the part shown",
-            .PassSeparator = " | ",
-            .NoApproach = "approach not recorded",
-            .NoRecede = "recede not recorded",
-            .LargeResiduals = "tones scatter widely",
-            .StrongDrift = "engine speed drifts strongly",
-            .NoFlyBy = "No fly-by found",
-            .TooShort = "Too little sound to measure",
-            .Cancelled = "Cancelled",
-            .TemperatureAssumed = "temperature assumed",
-            .EdgeOfSound = "step at the edge of the sound",
-            .ModelChoice = "pitch readable more than one way",
-            .PitchWanders = "engine pitch wanders",
-            .LostTones = "the tones could not be followed through the pass",
-            .SteadyTones = "steady tones explain the sound as well as a pass",
-            .WideScatter = "the tones scatter far more about the curve than a pass allows",
-            .OneSide = "only one side of the pass holds the tones",
-            .OneHarmonic = "only one harmonic was heard, two sounds may have been joined",
-            .Distance = "the closest distance would lie outside 1 to 250 m",
-            .SpeedOutOfRange = "the speed lies outside the speeds searched",
-            .AmbiguousHarmonics =
-                "another numbering of the harmonics fits as well, with another speed",
-            .Glide = "a tone gliding down and stopping explains the sound as well as a pass",
-            .Loudness = "the sound is not loudest near the closest approach",
-            .NotConverged = "the fit found no stable curve",
-            .WideInterval = "the 95 % interval is wider than ±25 %",
-            .CurveMisplaced = "the fitted curve misses where the search saw the tone",
-            .OneWayGlide = "the tone only glides one way, neither side settles",
-            .Candidate = " (best candidate at {time} s, {approach} → {recede} Hz)",
-        },
+    .Measure = EnglishMeasureTexts(),
     .Hand =
         {
             .Readout = "{f} Hz   {t} s",
@@ -215,6 +185,24 @@ const Edition kEnglishEdition = {
             .PrinterNotStarted = "The printer could not be started",
             .SavePictureTitle = "Save the Picture",
             .CannotWritePicture = "Cannot write the picture to \"{path}\"",
+        },
+    .Load =
+        {
+            .CannotOpen = "Cannot open \"{file}\": {reason}",
+            .Failed = "\"{file}\" could not be loaded: {reason}",
+            .NoSound = "\"{file}\" holds no sound: the recording has no samples",
+            .Named = "\"{file}\": {reason}",
+            .NotFound = "there is no such file",
+            .NoPermission = "no permission to read it",
+            .IsFolder = "it is a folder",
+            .NotRegularFile = "it is not a regular file",
+        },
+    .Results =
+        {
+            .SaveResultsTitle = "Save the Results",
+            .NoResults = "Nothing to save yet: no pass has been measured",
+            .CannotWriteResults = "Cannot write the results to \"{path}\"",
+            .TemperatureWord = "Air",
         },
 };
 

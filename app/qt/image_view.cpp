@@ -17,6 +17,7 @@ constexpr int kWheelNotch = 120;  // Qt's angle delta of one notch
 const QColor kCombLine(40, 40, 40, 90);
 const QColor kCombLineItself(40, 40, 40, 150);
 const QColor kCombText(40, 40, 40, 170);
+const QColor kCombLabelBox(255, 255, 255, 210);
 constexpr int kCombFontPixels = 9;
 
 }  // namespace
@@ -72,9 +73,19 @@ void ImageView::PaintComb(QPainter& painter) {
     line.setStyle(Qt::DashLine);
     painter.setPen(line);
     painter.drawLine(QPointF(x, 0), QPointF(x, height()));
+  }
+  // The labels over every line, each on its own light box: a close line
+  // never runs through a label's text.
+  for (const CombMark& mark : comb_shown_) {
+    if (mark.label_row < 0) continue;  // no room beside its neighbours
+    const qreal x = std::floor(mark.x) + 0.5;
     const QString label = QString(mark.multiple ? "×%1" : "/%1").arg(mark.k);
+    const qreal top = 2 + mark.label_row * (kCombFontPixels + 3);
+    const QRectF box(x + 2, top, painter.fontMetrics().horizontalAdvance(label) + 1,
+                     kCombFontPixels + 2);
+    painter.fillRect(box, kCombLabelBox);
     painter.setPen(kCombText);
-    painter.drawText(QRectF(x + 2, 2, 40, kCombFontPixels + 4), Qt::AlignLeft | Qt::AlignTop,
+    painter.drawText(QRectF(x + 2, top, 40, kCombFontPixels + 4), Qt::AlignLeft | Qt::AlignTop,
                      label);
   }
 }

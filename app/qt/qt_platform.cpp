@@ -33,6 +33,14 @@ ScreenSize QtPlatform::Screen() {
   return {screen->geometry().width(), screen->geometry().height()};
 }
 
+Rect QtPlatform::AvailableArea() {
+  const QScreen* screen = window_ && window_->screen() ? window_->screen()
+                                                       : QGuiApplication::primaryScreen();
+  if (screen == nullptr) return {};
+  const QRect area = screen->availableGeometry();
+  return {area.x(), area.y(), area.width(), area.height()};
+}
+
 namespace {
 
 // The folders the open and the save dialog were last left in, kept between runs.
@@ -75,8 +83,8 @@ std::optional<std::string> QtPlatform::SaveFileDialog(const std::string& title,
   dialog.setFileMode(QFileDialog::AnyFile);
   const QString patterns = QString::fromStdString(filter);
   dialog.setNameFilter(patterns);
-  // A name typed without the extension gets the filter's.
-  if (patterns.startsWith("*.")) dialog.setDefaultSuffix(patterns.mid(2));
+  // A name typed without the extension gets the filter's (its first).
+  if (patterns.startsWith("*.")) dialog.setDefaultSuffix(patterns.mid(2).section(' ', 0, 0));
   QString folder = KeptFolder(kLastSaveFolderKey);
   if (folder.isEmpty()) folder = KeptFolder(kLastFolderKey);
   if (!folder.isEmpty()) dialog.setDirectory(folder);

@@ -32,6 +32,7 @@ class QtPlatform : public Platform {
   void Sleep(int milliseconds) override;
   int PixelsPerInch() override;
   ScreenSize Screen() override;
+  Rect AvailableArea() override;
   std::optional<std::string> OpenFileDialog(const std::string& title, const std::string& filter,
                                             const std::string& file_name) override;
   std::optional<std::string> SaveFileDialog(const std::string& title, const std::string& filter,

@@ -239,6 +239,8 @@ void SonavelView::BuildToolBar() {
       {"ToolButton3", "view-refresh", QStyle::SP_BrowserReload, Qt::Key_F5},
       {"ToolButton4", "document-print", QStyle::SP_FileDialogDetailedView, Qt::CTRL | Qt::Key_P},
       {"MeasureButton", nullptr, QStyle::SP_CustomBase, Qt::CTRL | Qt::Key_M},
+      {"SaveResultsButton", "document-save-as", QStyle::SP_DialogSaveButton,
+       Qt::CTRL | Qt::SHIFT | Qt::Key_S},
       {"ToolButton8", "help-about", QStyle::SP_MessageBoxQuestion},
       {"ToolButton5", "application-exit", QStyle::SP_DialogCloseButton, Qt::CTRL | Qt::Key_Q},
   };

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "app/window/sonavel_window.h"
+#include "app/window/window_layout.h"
 
 class QToolBar;
 
@@ -15,10 +16,10 @@ namespace sonavel {
 class ImageView;
 
 // The scales around the drawing: the frequency strip under it fills the gap
-// to the text below; the time strip on its right widens the window, as the
-// overview strip heightens it, so that the drawing keeps its place and size.
+// to the text below; the time strip on its right (kTimeAxisWidth) widens the
+// window, as the overview strip heightens it, so that the drawing keeps its
+// place and size.
 inline constexpr int kFrequencyAxisHeight = 13;
-inline constexpr int kTimeAxisWidth = 34;
 // The snapped speed keeps this distance from the end of the speed label.
 inline constexpr int kSnappedGap = 12;
 // The result panel right of the scales widens the window by this much, so

@@ -97,14 +97,41 @@ std::vector<AxisTick> TimeTicks(const std::vector<PictureFrame>& frames, int lab
       [&](double t) { return StepText(t, step) + " s"; });
 }
 
-std::vector<CombMark> HarmonicComb(const AnalysisState& s, double hz, int first, int last) {
+LabelSpan CombLabelSpan(const CombMark& mark, int char_width) {
+  // "×" or "/" and the digits, two pixels right of the line.
+  const int chars = 1 + (mark.k >= 10 ? 2 : 1);
+  return {mark.x + 2, static_cast<double>(chars * char_width)};
+}
+
+std::vector<CombMark> HarmonicComb(const AnalysisState& s, double hz, int first, int last,
+                                   int char_width) {
   std::vector<CombMark> marks;
   if (s.SampleRate <= 0 || !(hz > 0)) return marks;
+  std::vector<LabelSpan> taken[kCombLabelRows];
+  // A series whose label found no room labels none of its higher k either:
+  // they lie closer still, and a gap in the numbering would mislead.
+  bool series_full[2] = {false, false};
   for (int k = 1; k <= kCombHarmonics; ++k)
     for (bool multiple : {true, false}) {
       if (k == 1 && !multiple) continue;
       const double x = ColumnOfHz(s, multiple ? hz * k : hz / k);
-      if (x >= first && x <= last) marks.push_back({x, k, multiple});
+      if (x < first || x > last) continue;
+      CombMark mark{x, k, multiple, -1};
+      const LabelSpan span = CombLabelSpan(mark, char_width);
+      for (int row = 0; row < kCombLabelRows && mark.label_row < 0 && !series_full[multiple];
+           ++row) {
+        // A pixel's gap between neighbours keeps them apart to the eye.
+        const bool free =
+            std::none_of(taken[row].begin(), taken[row].end(), [&](const LabelSpan& t) {
+              return span.left < t.left + t.width + 1 && t.left < span.left + span.width + 1;
+            });
+        if (free) {
+          mark.label_row = row;
+          taken[row].push_back(span);
+        }
+      }
+      series_full[multiple] |= mark.label_row < 0;
+      marks.push_back(mark);
     }
   return marks;
 }

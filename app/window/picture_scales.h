@@ -34,7 +34,22 @@ std::vector<AxisTick> FrequencyTicks(const AnalysisState& s, int first, int last
 std::vector<AxisTick> TimeTicks(const std::vector<PictureFrame>& frames, int label_spacing = 40);
 
 // The harmonic comb of `hz`: k·hz and hz/k for k = 1 to 10, at the columns of
-// first to last.
-std::vector<CombMark> HarmonicComb(const AnalysisState& s, double hz, int first, int last);
+// first to last. Each label takes its text's width at `char_width` pixels a
+// character, right of its line; labels of lower k are placed first, in the
+// first of kCombLabelRows rows where they overlap no other; from the first
+// label of a series (k·hz or hz/k) that finds no room on, that series' labels
+// are left out.
+inline constexpr int kCombLabelRows = 2;
+inline constexpr int kCombCharWidth = 6;
+std::vector<CombMark> HarmonicComb(const AnalysisState& s, double hz, int first, int last,
+                                   int char_width = kCombCharWidth);
+
+// Where a comb mark's label lies, from its line's column: its left end and
+// its width in pixels.
+struct LabelSpan {
+  double left = 0;
+  double width = 0;
+};
+LabelSpan CombLabelSpan(const CombMark& mark, int char_width = kCombCharWidth);
 
 }  // namespace sonavel

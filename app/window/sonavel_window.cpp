@@ -27,7 +27,8 @@ TSonavel::TSonavel(AnalysisState& state, Platform& platform, const Edition& edit
       platform_(platform),
       edition_(edition),
       bitmap_(label_font),
-      display_(state, w_, bitmap_, platform, edition) {
+      display_(state, w_, bitmap_, platform, edition),
+      glyphs_(label_font) {
   ApplyLayout(w_, edition);
   w_.ToolButton1.OnClick = [this] { ToolButton1Click(); };
   w_.ToolButton2.OnClick = [this] { ToolButton2Click(); };
@@ -53,6 +54,7 @@ TSonavel::TSonavel(AnalysisState& state, Platform& platform, const Edition& edit
   w_.Timer1.OnTimer = [this] { Timer1Timer(); };
   w_.Overview.OnMove = [this](int64_t centre, bool settled) { OverviewMove(centre, settled); };
   w_.MeasureButton.OnClick = [this] { MeasureButtonClick(); };
+  w_.SaveResultsButton.OnClick = [this] { SaveResults(); };
   w_.MeasureTimer.OnTimer = [this] { MeasureTimerTimer(); };
   w_.lblMeasured.OnDoubleClick = [this] { lblMeasuredDoubleClick(); };
   base_origin_ = s_.XOrigin;

@@ -7,6 +7,7 @@
 #include <utility>
 #include <vector>
 
+#include "app/measure_report.h"
 #include "app/window/measure_run.h"
 #include "app/window/two_click_reading.h"
 #include "controls/edition.h"
@@ -109,6 +110,12 @@ class TSonavel {
   void SavePicture();
   void CopyPicture();
 
+  // The passes measured in this session, in the order they were measured: the
+  // save button writes them as CSV or JSON, chosen by the name's extension,
+  // with the command line's writer. Nothing before the first pass.
+  void SaveResults();
+  const std::vector<FileMeasurement>& SessionResults() const { return session_results_; }
+
   // The automatic measurement of the whole recording: starts it on a worker
   // thread, or cancels the one that runs.
   void MeasureButtonClick();
@@ -130,10 +137,13 @@ class TSonavel {
 
  private:
   void ScaleBy(double factor);
+  void KeepOnScreen(bool with_overview);
   void ShowFileName();
   void OpenChosenFile();
   void LoadRecording();
   void ClearScreen(const WindowLoadObserver* load);
+  void ShowLoadMessage(const std::string& text);
+  OffscreenBitmap KeptPicture() const;
   void ShowOverview();
   void ShowPart();
   void HideOverview();
@@ -198,6 +208,8 @@ class TSonavel {
   double base_scale_ = 1.0;
   std::unique_ptr<LineSnapper> snapper_;  // of the loaded recording, made at first use
   std::optional<HandSnap> upper_snap_, lower_snap_;
+  const GlyphSet& glyphs_;  // the label font, for the annotated picture
+  std::vector<FileMeasurement> session_results_;  // the measurements that found passes
 };
 
 }  // namespace sonavel

@@ -16,6 +16,9 @@ inline constexpr int kStatusBarHeight = 21;  // anchored at the bottom of the cl
 // grows by its height while it shows. The status bar's extra panel shows the part's start.
 inline constexpr int kOverviewHeight = 40;
 inline constexpr int kPartPanelWidth = 120;
+// The time scale right of the picture widens the window by this much; the
+// window's outer size leaves it out too.
+inline constexpr int kTimeAxisWidth = 34;
 
 // Gives the controls the edition's places, captions, hints, items and
 // start values, and hides those that the edition's window does not have.

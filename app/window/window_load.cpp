@@ -1,5 +1,6 @@
 // The window's handlers that open a recording: the file chosen or dropped,
 // the load with its progress, and the overview strip of a long recording.
+#include "app/window/load_messages.h"
 #include "app/window/sonavel_window.h"
 #include "app/window/window_layout.h"
 #include "app/window/window_load.h"
@@ -40,11 +41,16 @@ void TSonavel::InitWAVFile() {
     s_.FileValid = true;
     LoadRecording();
     ToolButton3Click();
+    // Without samples the picture stays blank: say why.
+    if (s_.SampleCount <= 0)
+      ShowLoadMessage(NamedLoadText(edition_.Load.NoSound, s_.FileName, ""));
   } else {
     s_.FileValid = false;
     w_.StatusBar1.SetPanelText(0, kLoadError);
     w_.StatusBar1.Repaint();
     ClearScreen(nullptr);
+    ShowLoadMessage(NamedLoadText(edition_.Load.CannotOpen, s_.FileName,
+                                  OpenProblemOf(edition_.Load, s_.FileName)));
   }
   for (ToolButton* button : {&w_.ToolButton2, &w_.ToolButton3, &w_.ToolButton4, &w_.MeasureButton})
     button->SetEnabled(s_.FileValid);
@@ -55,6 +61,15 @@ void TSonavel::LoadRecording() {
   loading_ = true;
   try {
     OpenRecording(s_, edition_, observer, other_formats_);
+  } catch (const std::exception& e) {
+    loading_ = false;
+    if (observer.ShowedProgress()) w_.Gauge1.SetVisible(false);
+    ClearScreen(&observer);
+    ShowLoadMessage(NamedLoadText(edition_.Load.Failed, s_.FileName, e.what()));
+    // The reader's own messages stay as they are; the decoder's get the name.
+    if (dynamic_cast<const DecoderError*>(&e) != nullptr)
+      throw SonavelError(NamedDecoderMessage(edition_.Load, s_.FileName, e.what()));
+    throw;
   } catch (...) {
     loading_ = false;
     if (observer.ShowedProgress()) w_.Gauge1.SetVisible(false);
@@ -64,6 +79,12 @@ void TSonavel::LoadRecording() {
   loading_ = false;
   if (observer.ShowedProgress()) w_.Gauge1.SetVisible(false);
   ShowOverview();
+}
+
+// The line under the picture names the file a load could not show.
+void TSonavel::ShowLoadMessage(const std::string& text) {
+  w_.lblMeasured.SetCaption(text);
+  w_.lblMeasured.Repaint();
 }
 
 // After a failed load nothing of the recording before may look like the new
@@ -86,6 +107,7 @@ void TSonavel::ShowOverview() {
   }
   w_.Overview.SetRecording(s_.Recording.Levels(), s_.Recording.Frames());
   ShowPart();
+  KeepOnScreen(true);  // before the strip grows the window
   PlaceOverview();
   w_.Overview.SetVisible(true);
 }

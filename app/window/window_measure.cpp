@@ -82,6 +82,10 @@ void TSonavel::FinishMeasurement() {
   measured_ = run->Take();
   for (FlyByPass& pass : measured_->passes)
     pass.temperature_assumed |= measured_with_.temperature_assumed;
+  if (!measured_->passes.empty()) {
+    session_results_.push_back(FromMeasurement(s_.FileName, *measured_, measured_with_));
+    w_.SaveResultsButton.SetEnabled(true);
+  }
   ShowMeasurement();
   DrawMeasuredCurves();
 }

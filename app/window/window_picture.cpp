@@ -1,24 +1,17 @@
-// The window's handlers that keep the picture: as a PNG file, on the clipboard.
+// The window's handlers that keep the picture: as a PNG file, on the clipboard;
+// as it shows, or with its scales and notes when the window's option says so.
 #include <filesystem>
-#include <fstream>
 
+#include "app/measure_text.h"
 #include "app/png_writer.h"
+#include "app/window/annotated_picture.h"
+#include "app/window/measure_curves.h"
 #include "app/window/sonavel_window.h"
+#include "app/window/speed_meter.h"
+#include "app/window/write_file.h"
 #include "controls/number_format.h"
 
 namespace sonavel {
-namespace {
-
-// Writes the whole file; false when any of it could not be written.
-bool WriteFile(const std::string& path, const std::vector<uint8_t>& bytes) {
-  std::ofstream out(std::filesystem::path(path), std::ios::binary | std::ios::trunc);
-  out.write(reinterpret_cast<const char*>(bytes.data()),
-            static_cast<std::streamsize>(bytes.size()));
-  out.close();
-  return !out.fail();
-}
-
-}  // namespace
 
 void TSonavel::SavePicture() {
   const Image& picture = w_.Image1;
@@ -28,8 +21,12 @@ void TSonavel::SavePicture() {
       platform_.SaveFileDialog(edition_.Desktop.SavePictureTitle, "*.png", name);
   if (!path || path->empty()) return;
   std::vector<uint8_t> png;
-  if (!WritePng(picture.Picture(), picture.PictureWidth(), picture.PictureHeight(), png) ||
-      !WriteFile(*path, png)) {
+  bool written = false;
+  if (w_.AnnotateCheckBox.Checked())
+    written = WritePng(KeptPicture(), png);
+  else
+    written = WritePng(picture.Picture(), picture.PictureWidth(), picture.PictureHeight(), png);
+  if (!written || !WriteWholeFile(*path, {reinterpret_cast<const char*>(png.data()), png.size()})) {
     std::string message = edition_.Desktop.CannotWritePicture;
     ReplaceAll(message, "{path}", *path);
     throw SonavelError(message);
@@ -39,7 +36,33 @@ void TSonavel::SavePicture() {
 void TSonavel::CopyPicture() {
   const Image& picture = w_.Image1;
   if (!s_.FileValid || picture.Picture().empty()) return;
+  if (w_.AnnotateCheckBox.Checked()) {
+    const OffscreenBitmap kept = KeptPicture();
+    platform_.CopyPicture(kept.Pixels(), kept.Width(), kept.Height());
+    return;
+  }
   platform_.CopyPicture(picture.Picture(), picture.PictureWidth(), picture.PictureHeight());
+}
+
+// The picture as it shows, its scales around it, and above it the file, the
+// temperature and what was measured.
+OffscreenBitmap TSonavel::KeptPicture() const {
+  const Image& picture = w_.Image1;
+  const int value = w_.SpinEdit1.Value();
+  std::string temperature = edition_.Results.TemperatureWord + " " + std::to_string(value);
+  if (edition_.TemperatureInFahrenheit)
+    temperature += " F (" + FormatFixed(FieldCelsius(value, edition_), 1) + " C)";
+  else
+    temperature += " C";
+  PictureNotes notes;
+  notes.file = std::filesystem::path(s_.FileName).filename().string() + "   " + temperature;
+  const std::string parts[] = {
+      w_.Label1.Caption(), w_.lblSnapped.Caption(),
+      measured_ ? MeasurementText(*measured_, edition_.Measure, StoredSpan(s_)) : std::string()};
+  for (const std::string& part : parts)
+    if (!part.empty()) notes.result += (notes.result.empty() ? "" : "   ") + part;
+  return AnnotatedPicture(picture.Picture(), picture.PictureWidth(), picture.PictureHeight(),
+                          w_.FrequencyAxis.Ticks(), w_.TimeAxis.Ticks(), notes, glyphs_);
 }
 
 }  // namespace sonavel

@@ -37,4 +37,26 @@ void TSonavel::FormResize() {
   trigger();
 }
 
+// A strip that would push the window past the screen's work area takes its
+// room from the window instead: the strip and the status bar stay in sight.
+// The edition's smallest size still holds.
+void TSonavel::KeepOnScreen(bool with_overview) {
+  const Rect area = platform_.AvailableArea();
+  if (area.width <= 0 || area.height <= 0) return;
+  const int extra_width = w_.TimeAxis.Visible() ? kTimeAxisWidth : 0;
+  const int extra_height = with_overview ? kOverviewHeight : 0;
+  const Rect was = w_.Window.Bounds();
+  Rect now = was;
+  now.width = std::max({std::min(was.width, area.width - extra_width), w_.Window.MinWidth(), 1});
+  now.height =
+      std::max({std::min(was.height, area.height - extra_height), w_.Window.MinHeight(), 1});
+  now.left = std::clamp(was.left, area.left,
+                        std::max(area.left, area.left + area.width - now.width - extra_width));
+  now.top = std::clamp(was.top, area.top,
+                       std::max(area.top, area.top + area.height - now.height - extra_height));
+  if (now == was) return;
+  w_.Window.SetBounds(now);
+  if (now.width != was.width || now.height != was.height) FormResize();
+}
+
 }  // namespace sonavel

@@ -11,7 +11,7 @@
 #include <regex>
 #include <sstream>
 
-#include "app/cli/measure_report.h"
+#include "app/measure_report.h"
 #include "qt/program_run.h"
 #include "support/temp_dir.h"
 #include "support/wav_builder.h"
@@ -172,7 +172,7 @@ TEST_F(CliMeasureTest, EachFormatReportsAPassAndTheReasonForNone) {
       {"csv",
        [&](const std::string& line) {
          const std::vector<std::string> cells = Cells(line);
-         EXPECT_EQ(cells.size(), 13u) << line;
+         EXPECT_EQ(cells.size(), 14u) << line;
          EXPECT_EQ(cells[0], pass);
          EXPECT_EQ(cells[8], "");
          Reported r{};
@@ -182,7 +182,7 @@ TEST_F(CliMeasureTest, EachFormatReportsAPassAndTheReasonForNone) {
        },
        noise + ",,,,,,,,No fly-by found",
        "file,speed_kmh,speed_kmh_low,speed_kmh_high,distance_m,time_s,f0_hz,warnings,error,"
-       "reason,candidate_time_s,candidate_approach_hz,candidate_recede_hz"},
+       "reason,candidate_time_s,candidate_approach_hz,candidate_recede_hz,temperature_c"},
       {"text",
        [&](const std::string& line) {
          static const std::regex words(
@@ -327,7 +327,7 @@ TEST_F(CliMeasureTest, NoPlotIsWrittenWhereThereIsNothingToShow) {
   EXPECT_EQ(run.err, "");
   const std::vector<std::string> rows = Lines(run.out);
   ASSERT_EQ(rows.size(), 3u) << run.out;
-  EXPECT_EQ(rows[2], silence + ",,,,,,,,Too little sound to measure,too_short,,,");
+  EXPECT_EQ(rows[2], silence + ",,,,,,,,Too little sound to measure,too_short,,,,15.00");
   EXPECT_TRUE(fs::is_empty(plots));
 }
 

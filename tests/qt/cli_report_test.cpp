@@ -8,7 +8,7 @@
 #include "app/cli/cli_options.h"
 #include "app/cli/measure_options.h"
 #include "app/cli/measure_plot.h"
-#include "app/cli/measure_report.h"
+#include "app/measure_report.h"
 #include "controls/glyphs.h"
 
 namespace sonavel::cli {
@@ -60,10 +60,10 @@ TEST(MeasureReportTest, EachFormatTellsWhyAndWhereTheCandidateWasOrThatTheTemper
       {"refused, with its candidate",
        FromMeasurement("r.wav", Refused(Refusal::WideScatter, candidate), Assumed(true)),
        "r.wav: no measurement: " + scatter + "\n",
-       "r.wav,,,,,,,,\"" + scatter + "\",wide_scatter,3.240,612.40,498.00\n",
+       "r.wav,,,,,,,,\"" + scatter + "\",wide_scatter,3.240,612.40,498.00,15.00\n",
        "{\"file\":\"r.wav\",\"error\":\"" + scatter +
            "\",\"reason\":\"wide_scatter\",\"candidate\":{\"time_s\":3.240,\"approach_hz\":612.40,"
-           "\"recede_hz\":498.00}}\n"},
+           "\"recede_hz\":498.00},\"temperature_c\":15.00}\n"},
       {"no fly-by, the candidate's reason the key",
        FromMeasurement(
            "c.wav",
@@ -72,39 +72,39 @@ TEST(MeasureReportTest, EachFormatTellsWhyAndWhereTheCandidateWasOrThatTheTemper
        "c.wav: no measurement: No fly-by found: only one harmonic was heard, two sounds may have "
        "been joined (best candidate at 10.0 s, 200 → 150 Hz)\n",
        "c.wav,,,,,,,,\"No fly-by found: only one harmonic was heard, two sounds may have been "
-       "joined (best candidate at 10.0 s, 200 → 150 Hz)\",one_harmonic,10.000,200.00,150.00\n",
+       "joined (best candidate at 10.0 s, 200 → 150 Hz)\",one_harmonic,10.000,200.00,150.00,15.00\n",
        "{\"file\":\"c.wav\",\"error\":\"No fly-by found: only one harmonic was heard, two sounds "
        "may have been joined (best candidate at 10.0 s, 200 → 150 Hz)\",\"reason\":"
        "\"one_harmonic\",\"candidate\":{\"time_s\":10.000,\"approach_hz\":200.00,\"recede_hz\":"
-       "150.00}}\n"},
+       "150.00},\"temperature_c\":15.00}\n"},
       {"no fly-by, no candidate",
        FromMeasurement("n.wav", Refused(Refusal::NoFlyBy, std::nullopt), Assumed(true)),
-       "n.wav: no measurement: No fly-by found\n", "n.wav,,,,,,,,No fly-by found,no_fly_by,,,\n",
+       "n.wav: no measurement: No fly-by found\n", "n.wav,,,,,,,,No fly-by found,no_fly_by,,,,15.00\n",
        "{\"file\":\"n.wav\",\"error\":\"No fly-by found\",\"reason\":\"no_fly_by\",\"candidate\":"
-       "null}\n"},
+       "null,\"temperature_c\":15.00}\n"},
       {"too short", FromMeasurement("s.wav", Refused(Refusal::TooShort, std::nullopt), {}),
        "s.wav: no measurement: Too little sound to measure\n",
-       "s.wav,,,,,,,,Too little sound to measure,too_short,,,\n",
+       "s.wav,,,,,,,,Too little sound to measure,too_short,,,,15.00\n",
        "{\"file\":\"s.wav\",\"error\":\"Too little sound to measure\",\"reason\":\"too_short\","
-       "\"candidate\":null}\n"},
+       "\"candidate\":null,\"temperature_c\":15.00}\n"},
       {"unreadable", unreadable, "u.wav: no measurement: !! file load ERROR !!\n",
-       "u.wav,,,,,,,,!! file load ERROR !!,unreadable,,,\n",
+       "u.wav,,,,,,,,!! file load ERROR !!,unreadable,,,,15.00\n",
        "{\"file\":\"u.wav\",\"error\":\"!! file load ERROR !!\",\"reason\":\"unreadable\","
-       "\"candidate\":null}\n"},
+       "\"candidate\":null,\"temperature_c\":15.00}\n"},
       {"a pass, the temperature assumed", FromMeasurement("p.wav", one_pass, Assumed(true)),
        "p.wav: 148.9 km/h (147.2–150.6) = 92.5 mph, closest 19.8 m at 4.02 s, f0 300.1 Hz "
        "[temperature assumed]\n",
-       "p.wav,148.90,147.20,150.59,19.84,4.016,300.06,temperature assumed,,,,,\n",
+       "p.wav,148.90,147.20,150.59,19.84,4.016,300.06,temperature assumed,,,,,,15.00\n",
        "{\"file\":\"p.wav\",\"speed_kmh\":148.90,\"speed_kmh_low\":147.20,\"speed_kmh_high\":150."
        "59,"
        "\"distance_m\":19.84,\"time_s\":4.016,\"f0_hz\":300.06,\"warnings\":[\"temperature "
-       "assumed\"]}\n"},
+       "assumed\"],\"temperature_c\":15.00}\n"},
       {"a pass, the temperature given", FromMeasurement("p.wav", one_pass, Assumed(false)),
        "p.wav: 148.9 km/h (147.2–150.6) = 92.5 mph, closest 19.8 m at 4.02 s, f0 300.1 Hz\n",
-       "p.wav,148.90,147.20,150.59,19.84,4.016,300.06,,,,,,\n",
+       "p.wav,148.90,147.20,150.59,19.84,4.016,300.06,,,,,,,15.00\n",
        "{\"file\":\"p.wav\",\"speed_kmh\":148.90,\"speed_kmh_low\":147.20,\"speed_kmh_high\":150."
        "59,"
-       "\"distance_m\":19.84,\"time_s\":4.016,\"f0_hz\":300.06,\"warnings\":[]}\n"},
+       "\"distance_m\":19.84,\"time_s\":4.016,\"f0_hz\":300.06,\"warnings\":[],\"temperature_c\":15.00}\n"},
   };
   const std::string header = ReportHeader(ReportFormat::Csv);
   const size_t csv_columns = std::count(header.begin(), header.end(), ',');
@@ -121,6 +121,23 @@ TEST(MeasureReportTest, EachFormatTellsWhyAndWhereTheCandidateWasOrThatTheTemper
     }
     EXPECT_EQ(static_cast<size_t>(std::count(row.begin(), row.end(), ',')), csv_columns);
   }
+}
+
+TEST(MeasureReportTest, TheTemperatureIsTheOneReckonedWithEachPassItsOwn) {
+  MeasureSettings given;  // 30 °C read at the field
+  given.temperature_c = 30;
+  MeasureSettings assumed = given;  // a start-up value no one set: the measurement assumes 15 °C
+  assumed.temperature_assumed = true;
+  const Measurement none = Refused(Refusal::NoFlyBy, std::nullopt);
+  EXPECT_EQ(FromMeasurement("n.wav", none, given).temperature_c, 30);
+  EXPECT_EQ(FromMeasurement("n.wav", none, assumed).temperature_c, 15);
+  Measurement hot;
+  hot.passes = {APass()};
+  hot.passes[0].temperature_c = 35.5;
+  const std::string csv = ReportLines(FromMeasurement("h.wav", hot, given), ReportFormat::Csv);
+  EXPECT_EQ(csv.substr(csv.rfind(',')), ",35.50\n");
+  const std::string json = ReportLines(FromMeasurement("h.wav", hot, given), ReportFormat::Json);
+  EXPECT_NE(json.find("\"temperature_c\":35.50}"), std::string::npos) << json;
 }
 
 TEST(MeasureReportTest, EveryRefusalHasItsOwnKey) {

@@ -20,6 +20,7 @@ class FakePlatform : public Platform {
   void Sleep(int milliseconds) override { sleeps.push_back(milliseconds); }
   int PixelsPerInch() override { return pixels_per_inch; }
   ScreenSize Screen() override { return screen; }
+  Rect AvailableArea() override { return available; }
 
   std::optional<std::string> OpenFileDialog(const std::string& title, const std::string& filter,
                                             const std::string& file_name) override {
@@ -71,6 +72,7 @@ class FakePlatform : public Platform {
 
   int pixels_per_inch = 96;
   ScreenSize screen{1920, 1080};
+  Rect available{0, 0, 1920, 1040};  // the screen less a panel at the bottom
   std::deque<std::optional<std::string>> dialog_answers;  // nothing: cancel
   std::deque<std::optional<std::string>> save_answers;    // nothing: cancel
   bool confirm_print = true;

@@ -1,12 +1,13 @@
-#include "app/cli/measure_report.h"
+#include "app/measure_report.h"
 
 #include <cmath>
 
 #include "app/measure_text.h"
-#include "controls/edition.h"
+#include "app/editions/measure_texts_en.h"
 #include "controls/number_format.h"
+#include "measure/measure_tuning.h"
 
-namespace sonavel::cli {
+namespace sonavel {
 namespace {
 
 constexpr double kKmhPerMs = 3.6;
@@ -32,6 +33,8 @@ constexpr const char* kFieldNames[] = {"speed_kmh",  "speed_kmh_low", "speed_kmh
                                        "distance_m", "time_s",        "f0_hz"};
 // The candidate a refusal turned down: its time and its fundamental before and after.
 constexpr const char* kCandidateNames[] = {"time_s", "approach_hz", "recede_hz"};
+// The air temperature the speeds were reckoned with, last: added after the others.
+constexpr const char* kTemperatureName = "temperature_c";
 
 // The length of the UTF-8 sequence at the start of `text`, or 0 when it is
 // not one (overlong forms, surrogates and code points past U+10FFFF are not).
@@ -130,7 +133,7 @@ std::string CsvField(std::string_view text) {
 std::vector<std::string> WarningWords(const FlyByPass& pass) {
   std::vector<std::string> words;
   for (PassWarning warning : ShownWarnings(pass))
-    words.push_back(WarningText(warning, kEnglishEdition.Measure));
+    words.push_back(WarningText(warning, EnglishMeasureTexts()));
   return words;
 }
 
@@ -176,18 +179,23 @@ std::string RefusalKey(Refusal refusal) {
   return "none";
 }
 
+double ReckonedTemperature(const MeasureSettings& settings) {
+  return settings.temperature_assumed ? kTuning.assumed_temperature_c : settings.temperature_c;
+}
+
 FileMeasurement FromMeasurement(const std::string& file, const Measurement& measured,
                                 const MeasureSettings& settings) {
   FileMeasurement result;
   result.file = file;
+  result.temperature_c = ReckonedTemperature(settings);
   result.passes = measured.passes;
   for (FlyByPass& pass : result.passes) pass.temperature_assumed |= settings.temperature_assumed;
   result.stages = measured.stages;
   if (!result.passes.empty()) return result;
-  result.error = RefusalText(measured.refusal, measured.candidate, kEnglishEdition.Measure);
+  result.error = RefusalText(measured.refusal, measured.candidate, EnglishMeasureTexts());
   // A measurement without passes that names no refusal still found none.
   const Refusal refusal = measured.refusal == Refusal::None ? Refusal::NoFlyBy : measured.refusal;
-  if (result.error.empty()) result.error = kEnglishEdition.Measure.NoFlyBy;
+  if (result.error.empty()) result.error = EnglishMeasureTexts().NoFlyBy;
   result.reason = RefusalKey(CandidateReason(refusal, measured.candidate));
   result.candidate = measured.candidate;
   return result;
@@ -205,11 +213,15 @@ std::string ReportHeader(ReportFormat format) {
   for (const char* name : kFieldNames) header += std::string(",") + name;
   header += ",warnings,error,reason";
   for (const char* name : kCandidateNames) header += std::string(",candidate_") + name;
-  return header + "\n";
+  return header + "," + kTemperatureName + "\n";
 }
 
 std::string ReportLines(const FileMeasurement& result, ReportFormat format) {
   std::string lines;
+  const auto temperature_csv = [](double c) { return Number(c, 2, ""); };
+  const auto temperature_json = [](double c) {
+    return std::string(",\"") + kTemperatureName + "\":" + Number(c, 2, "null");
+  };
   if (result.passes.empty()) {
     const RejectedCandidate* c = result.candidate ? &*result.candidate : nullptr;
     const double numbers[] = {c ? c->time_s : 0, c ? c->approach_hz : 0, c ? c->recede_hz : 0};
@@ -221,17 +233,18 @@ std::string ReportLines(const FileMeasurement& result, ReportFormat format) {
         std::string row = CsvField(result.file) + ",,,,,,,," + CsvField(result.error) + "," +
                           CsvField(result.reason);
         for (int i = 0; i < 3; ++i) row += "," + (c ? Number(numbers[i], decimals[i], "") : "");
-        return row + "\n";
+        return row + "," + temperature_csv(result.temperature_c) + "\n";
       }
       case ReportFormat::Json: {
         std::string line = "{\"file\":" + JsonString(result.file) +
                            ",\"error\":" + JsonString(result.error) +
                            ",\"reason\":" + JsonString(result.reason) + ",\"candidate\":";
-        if (c == nullptr) return line + "null}\n";
+        if (c == nullptr)
+          return line + "null" + temperature_json(result.temperature_c) + "}\n";
         for (int i = 0; i < 3; ++i)
           line += std::string(i == 0 ? "{\"" : ",\"") + kCandidateNames[i] +
                   "\":" + Number(numbers[i], decimals[i], "null");
-        return line + "}}\n";
+        return line + "}" + temperature_json(result.temperature_c) + "}\n";
       }
     }
   }
@@ -240,7 +253,7 @@ std::string ReportLines(const FileMeasurement& result, ReportFormat format) {
     const std::vector<std::string> warnings = WarningWords(pass);
     switch (format) {
       case ReportFormat::Text:
-        lines += result.file + ": " + PassText(pass, kEnglishEdition.Measure) + "\n";
+        lines += result.file + ": " + PassText(pass, EnglishMeasureTexts()) + "\n";
         break;
       case ReportFormat::Csv: {
         lines += CsvField(result.file);
@@ -248,7 +261,9 @@ std::string ReportLines(const FileMeasurement& result, ReportFormat format) {
           lines += "," + Number(numbers.values[i], numbers.decimals[i], "");
         std::string joined;
         for (const std::string& w : warnings) joined += (joined.empty() ? "" : "; ") + w;
-        lines += "," + CsvField(joined) + ",,,,,\n";  // no error, reason or candidate
+        // No error, reason or candidate.
+        lines += "," + CsvField(joined) + ",,,,,," + temperature_csv(pass.temperature_c) +
+                 "\n";
         break;
       }
       case ReportFormat::Json: {
@@ -259,7 +274,7 @@ std::string ReportLines(const FileMeasurement& result, ReportFormat format) {
         lines += ",\"warnings\":[";
         for (size_t i = 0; i < warnings.size(); ++i)
           lines += (i > 0 ? "," : "") + JsonString(warnings[i]);
-        lines += "]}\n";
+        lines += "]" + temperature_json(pass.temperature_c) + "}\n";
         break;
       }
     }
@@ -267,4 +282,4 @@ std::string ReportLines(const FileMeasurement& result, ReportFormat format) {
   return lines;
 }
 
-}  // namespace sonavel::cli
+}  // namespace sonavel

@@ -7,12 +7,16 @@
 
 #include "measure/flyby_measurement.h"
 
-namespace sonavel::cli {
+namespace sonavel {
 
-// What `sonavel-cli measure` found in one file: its passes, or why there are
+// What a measurement found in one file, as `sonavel-cli measure` reports it
+// and the window saves the session's results: its passes, or why there are
 // none (the measurement's refusal or the load's error).
 struct FileMeasurement {
   std::string file;
+  // The air temperature the measurement reckoned with (the assumed one when
+  // none was given), for the rows without a pass; each pass has its own.
+  double temperature_c = 15.0;
   std::vector<FlyByPass> passes;
   std::string error;   // empty when there are passes: the reason in a sentence
   std::string reason;  // and as a short stable key: RefusalKey's, "unreadable" or "failed"
@@ -24,6 +28,9 @@ struct FileMeasurement {
 // temperature was assumed when `settings` assumed it.
 FileMeasurement FromMeasurement(const std::string& file, const Measurement& measured,
                                 const MeasureSettings& settings);
+
+// The temperature a measurement with these settings reckons with.
+double ReckonedTemperature(const MeasureSettings& settings);
 
 // A short stable English key of a refusal, such as "no_fly_by" or "wide_scatter".
 std::string RefusalKey(Refusal refusal);
@@ -38,7 +45,8 @@ std::string ReportHeader(ReportFormat format);
 // speed in km/h with its 95 % interval, closest distance in m, its time in s
 // from the start of the file, f0 in Hz, the warnings in short English words;
 // for none, the reason in a sentence and as a key, and the candidate turned
-// down (its time and its fundamental before and after).
+// down (its time and its fundamental before and after); last, the air
+// temperature in °C.
 std::string ReportLines(const FileMeasurement& result, ReportFormat format);
 
 // The measurement's stages, one a line, for --explain.
@@ -55,4 +63,4 @@ std::string CsvField(std::string_view text);
 // The warnings of a pass in short English words.
 std::vector<std::string> WarningWords(const FlyByPass& pass);
 
-}  // namespace sonavel::cli
+}  // namespace sonavel
