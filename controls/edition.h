@@ -77,6 +77,17 @@ struct HandTexts {
   std::string NoLineToSnap;  // a click found no line near it
 };
 
+// The texts of the intensity view, the measuring spectrogram in grey. The
+// picture's own texts are ASCII, as its label font is.
+struct IntensityTexts {
+  // Under the pointer; {f} (Hz), {t} (s) and {db} stand for the numbers.
+  std::string Readout;
+  std::string LegendUnit;  // after each number of the legend
+  std::string Computing;   // while the view computes its spectrogram
+  std::string NoRecording;
+  std::string Hint;  // how to zoom and move it
+};
+
 // The playback's error messages; the system's reason follows after ": ".
 // {device} stands for the sound device's name.
 struct PlaybackTexts {
@@ -157,6 +168,7 @@ struct Edition {
   std::string AboutText;  // lines separated by a carriage return alone
   MeasureTexts Measure;
   HandTexts Hand;
+  IntensityTexts Intensity;
   PlaybackTexts Playback;
   DesktopTexts Desktop;
 };

@@ -31,6 +31,9 @@ WindowControls::WindowControls() {
   ToolButton3.SetEnabled(false);
   ToolButton4.SetEnabled(false);
   MeasureButton.SetEnabled(false);
+  IntensityButton.SetEnabled(false);
+  IntensityImage.SetVisible(false);
+  IntensityTimer.SetInterval(50);
   MeasureTimer.SetInterval(50);
   Timer1.SetInterval(250);
   Timer1.SetRunning(true);
@@ -44,6 +47,7 @@ std::vector<NamedControl> WindowControls::All() {
       {"ToolButton3", &ToolButton3},
       {"ToolButton4", &ToolButton4},
       {"MeasureButton", &MeasureButton},
+      {"IntensityButton", &IntensityButton},
       {"ToolButton8", &ToolButton8},
       {"ToolButton5", &ToolButton5},
       {"StatusBar1", &StatusBar1},

@@ -41,6 +41,7 @@ struct WindowControls {
   ToolButton ToolButton3;    // refresh
   ToolButton ToolButton4;    // print, where the edition has it
   ToolButton MeasureButton;  // the automatic measurement; cancels it while it runs
+  ToggleButton IntensityButton;  // the intensity view in place of the picture
   ToolButton ToolButton8;    // about
   ToolButton ToolButton5;    // exit
   StatusBar StatusBar1{{300, 125, 125, 75, 50}};
@@ -78,6 +79,10 @@ struct WindowControls {
   // Not in All(): the window places them against the picture.
   PictureAxis FrequencyAxis;
   PictureAxis TimeAxis;
+  // The intensity view, in the picture's place while it shows, and the poll
+  // of its spectrogram's worker. Not in All(): they follow the picture.
+  Image IntensityImage;
+  Timer IntensityTimer;
 };
 
 }  // namespace sonavel

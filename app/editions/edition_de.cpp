@@ -52,6 +52,9 @@ const Edition kGermanEdition = {
             {.name = "MeasureButton",
              .caption = "Messen",
              .hint = "Geschwindigkeit der ganzen Aufnahme automatisch messen (Strg+M)"},
+            {.name = "IntensityButton",
+             .caption = "Intensität",
+             .hint = "Pegel über dem Rauschen zeigen, wie die Messung sie sieht (Strg+I)"},
             {.name = "ToolButton8", .hint = "Info"},
             {.name = "ToolButton5", .hint = "Ende"},
             {.name = "KanalRadioGroup",
@@ -171,6 +174,15 @@ const Edition kGermanEdition = {
             .ReadoutOnLine = "Linie {f} Hz   {t} s",
             .Snapped = "Eingerastet: {kmh} ± {kmh_res} km/h",
             .NoLineToSnap = "Eingerastet: keine Linie beim Klick",
+        },
+    .Intensity =
+        {
+            .Readout = "{f} Hz   {t} s   {db} dB",
+            .LegendUnit = "dB",
+            .Computing = "Berechne das Spektrogramm",
+            .NoRecording = "Keine Aufnahme",
+            .Hint = "Rad: Frequenzen zoomen, Strg+Rad: Zeiten; ziehen zum Verschieben; "
+                    "Doppelklick oder Pos1: alles zeigen",
         },
     .Playback =
         {

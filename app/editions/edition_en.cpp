@@ -51,6 +51,9 @@ const Edition kEnglishEdition = {
             {.name = "MeasureButton",
              .caption = "Measure",
              .hint = "Measure the speed of the whole recording automatically (Ctrl+M)"},
+            {.name = "IntensityButton",
+             .caption = "Intensity",
+             .hint = "Show the levels over the noise as the measurement sees them (Ctrl+I)"},
             {.name = "ToolButton8", .hint = "Help"},
             {.name = "ToolButton5", .hint = "Exit"},
             {.name = "KanalRadioGroup",
@@ -173,6 +176,15 @@ const Edition kEnglishEdition = {
             .ReadoutOnLine = "line {f} Hz   {t} s",
             .Snapped = "Snapped: {kmh} ± {kmh_res} km/h ({mph} mph)",
             .NoLineToSnap = "Snapped: no line near the click",
+        },
+    .Intensity =
+        {
+            .Readout = "{f} Hz   {t} s   {db} dB",
+            .LegendUnit = "dB",
+            .Computing = "Computing the spectrogram",
+            .NoRecording = "No recording",
+            .Hint = "Wheel: zoom the frequencies, Ctrl+wheel: the times; drag to move; "
+                    "double click or Home: the whole view",
         },
     .Playback =
         {

@@ -32,6 +32,7 @@
 #include <optional>
 
 #include "app/qt/image_view.h"
+#include "app/qt/intensity_view.h"
 #include "app/qt/overview_view.h"
 #include "app/qt/picture_axis_view.h"
 #include "app/window/window_layout.h"
@@ -109,9 +110,11 @@ SonavelView::SonavelView(TSonavel& window, const QFont& font)
   BuildStatusBar();
   BuildOverview();
   BuildAxes();
+  BuildIntensity();
   BindWindow();
   BindTimer(w_.Timer1);
   BindTimer(w_.MeasureTimer);
+  BindTimer(w_.IntensityTimer);
   BuildShortcuts();
   setAcceptDrops(true);
   qApp->installEventFilter(this);
@@ -189,6 +192,7 @@ void SonavelView::BuildToolBar() {
       {"ToolButton3", "view-refresh", QStyle::SP_BrowserReload, Qt::Key_F5},
       {"ToolButton4", "document-print", QStyle::SP_FileDialogDetailedView, Qt::CTRL | Qt::Key_P},
       {"MeasureButton", nullptr, QStyle::SP_CustomBase, Qt::CTRL | Qt::Key_M},
+      {"IntensityButton", nullptr, QStyle::SP_CustomBase, Qt::CTRL | Qt::Key_I},
       {"ToolButton8", "help-about", QStyle::SP_MessageBoxQuestion},
       {"ToolButton5", "application-exit", QStyle::SP_DialogCloseButton, Qt::CTRL | Qt::Key_Q},
   };
@@ -217,8 +221,12 @@ void SonavelView::BuildToolBar() {
         tool->setToolButtonStyle(Qt::ToolButtonTextOnly);
     connect(action, &QAction::triggered, this,
             [this, button] { Guarded([button] { button->Click(); }); });
-    auto sync = [action, button, captioned] {
+    // A button that stays down shows so.
+    auto* toggle = dynamic_cast<ToggleButton*>(button);
+    action->setCheckable(toggle != nullptr);
+    auto sync = [action, button, captioned, toggle] {
       action->setEnabled(button->Enabled());
+      if (toggle != nullptr) action->setChecked(toggle->Down());
       if (captioned) action->setText(Text(button->Caption()));
       action->setToolTip(ToolTip(button->Hint(), action->shortcut()));
     };
@@ -492,6 +500,21 @@ void SonavelView::BuildAxes() {
       },
       [times] { times->repaint(); });
   PlaceAxes();
+}
+
+// The intensity view stands in the drawing's place; the window shows one of them.
+void SonavelView::BuildIntensity() {
+  auto* view = new IntensityView(w_.IntensityImage, window_, this);
+  view->setObjectName("IntensityImage");
+  view->setToolTip(Text(edition_.Intensity.Hint));
+  widgets_["IntensityImage"] = view;
+  auto sync = [this, view] {
+    Place(w_.IntensityImage, view, false);
+    view->setToolTip(Text(edition_.Intensity.Hint));
+    view->update();
+  };
+  w_.IntensityImage.BindView(sync, [view] { view->repaint(); });
+  sync();
 }
 
 // The strip sits between the content and the status bar. The window grows by

@@ -57,6 +57,7 @@ class SonavelView : public QWidget {
   void BindTimer(Timer& model);
   void BuildOverview();
   void BuildAxes();
+  void BuildIntensity();
   void BuildShortcuts();
   void LayOutBars();
   // What the strips add to the height and the width of the client area while they show.

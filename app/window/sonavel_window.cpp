@@ -25,7 +25,8 @@ TSonavel::TSonavel(AnalysisState& state, Platform& platform, const Edition& edit
       platform_(platform),
       edition_(edition),
       bitmap_(label_font),
-      display_(state, w_, bitmap_, platform, edition) {
+      display_(state, w_, bitmap_, platform, edition),
+      intensity_bitmap_(label_font) {
   ApplyLayout(w_, edition);
   w_.ToolButton1.OnClick = [this] { ToolButton1Click(); };
   w_.ToolButton2.OnClick = [this] { ToolButton2Click(); };
@@ -50,6 +51,8 @@ TSonavel::TSonavel(AnalysisState& state, Platform& platform, const Edition& edit
   w_.MeasureButton.OnClick = [this] { MeasureButtonClick(); };
   w_.MeasureTimer.OnTimer = [this] { MeasureTimerTimer(); };
   w_.lblMeasured.OnDoubleClick = [this] { lblMeasuredDoubleClick(); };
+  w_.IntensityButton.OnClick = [this] { IntensityButtonClick(); };
+  w_.IntensityTimer.OnTimer = [this] { IntensityTimerTimer(); };
   base_origin_ = s_.XOrigin;
   base_scale_ = s_.XScale;
   measurer_ = [](const RecordingSamples& recording, const MeasureSettings& settings,
@@ -64,7 +67,10 @@ TSonavel::TSonavel(AnalysisState& state, Platform& platform, const Edition& edit
 }
 
 // A running measurement reads the recording: it ends before the state can go.
-TSonavel::~TSonavel() { run_.reset(); }
+TSonavel::~TSonavel() {
+  run_.reset();
+  intensity_run_.reset();
+}
 
 void TSonavel::Guarded(const std::function<void()>& handler) {
   try {

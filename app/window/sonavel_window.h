@@ -7,6 +7,7 @@
 #include <utility>
 #include <vector>
 
+#include "app/window/intensity_viewer.h"
 #include "app/window/measure_run.h"
 #include "controls/edition.h"
 #include "controls/errors.h"
@@ -121,6 +122,25 @@ class TSonavel {
   void lblMeasuredDoubleClick();
   bool Measuring() const { return run_ != nullptr; }
 
+  // The intensity view (window_intensity.cpp): the measuring spectrogram in
+  // grey with the fitted curves, in the picture's place while its button is
+  // down. Coordinates are pixels of IntensityImage.
+  void IntensityButtonClick();
+  void IntensityTimerTimer();
+  // The wheel: `steps` > 0 zooms in, < 0 out, around the pointer; the
+  // frequencies, or the times when `times` is set.
+  void IntensityWheel(int x, int y, int steps, bool times);
+  // A drag: what was under (from_x, from_y) comes under (to_x, to_y).
+  void IntensityPan(int from_x, int from_y, int to_x, int to_y);
+  // The whole recording over the band of the curves again.
+  void IntensityReset();
+  void IntensityMouseMove(int x, int y);
+  void IntensityMouseLeave();
+  bool IntensityShown() const { return w_.IntensityButton.Down(); }
+  // Its spectrogram is being computed on a worker thread.
+  bool IntensityComputing() const { return intensity_run_ != nullptr; }
+  const IntensityViewer& Intensity() const { return intensity_; }
+
  private:
   void ScaleBy(double factor);
   void ShowFileName();
@@ -185,6 +205,18 @@ class TSonavel {
   double base_scale_ = 1.0;
   std::unique_ptr<LineSnapper> snapper_;  // of the loaded recording, made at first use
   std::optional<HandSnap> upper_snap_, lower_snap_;
+
+  // The intensity view (window_intensity.cpp).
+  void ShowIntensity();
+  void PlaceIntensity();
+  // Before the recording changes: its worker ends, its spectrogram goes.
+  void ForgetIntensity();
+  // The measurement's kept spectrogram and passes become the view's.
+  void TakeMeasuredSpectrogram();
+  void StartIntensityRun();
+  IntensityViewer intensity_;
+  OffscreenBitmap intensity_bitmap_;
+  std::unique_ptr<MeasureRun> intensity_run_;  // computes the spectrogram without a measurement
 };
 
 }  // namespace sonavel

@@ -21,7 +21,7 @@ bool WriteFile(const std::string& path, const std::vector<uint8_t>& bytes) {
 }  // namespace
 
 void TSonavel::SavePicture() {
-  const Image& picture = w_.Image1;
+  const Image& picture = IntensityShown() ? w_.IntensityImage : w_.Image1;
   if (!s_.FileValid || picture.Picture().empty()) return;
   const std::string name = std::filesystem::path(s_.FileName).stem().string() + ".png";
   const std::optional<std::string> path =
@@ -37,7 +37,7 @@ void TSonavel::SavePicture() {
 }
 
 void TSonavel::CopyPicture() {
-  const Image& picture = w_.Image1;
+  const Image& picture = IntensityShown() ? w_.IntensityImage : w_.Image1;
   if (!s_.FileValid || picture.Picture().empty()) return;
   platform_.CopyPicture(picture.Picture(), picture.PictureWidth(), picture.PictureHeight());
 }
