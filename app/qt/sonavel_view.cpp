@@ -506,11 +506,9 @@ void SonavelView::BuildAxes() {
 void SonavelView::BuildIntensity() {
   auto* view = new IntensityView(w_.IntensityImage, window_, this);
   view->setObjectName("IntensityImage");
-  view->setToolTip(Text(edition_.Intensity.Hint));
   widgets_["IntensityImage"] = view;
   auto sync = [this, view] {
     Place(w_.IntensityImage, view, false);
-    view->setToolTip(Text(edition_.Intensity.Hint));
     view->update();
   };
   w_.IntensityImage.BindView(sync, [view] { view->repaint(); });

@@ -19,11 +19,12 @@ int Floor(double v) { return static_cast<int>(std::floor(v)); }
 
 // The cells from the one holding `from` up to the one holding `to`, that one
 // left out unless it is the first: `from` and `to` in cells, cell i
-// covering i - 1/2 to i + 1/2.
+// covering i - 1/2 to i + 1/2. A span reaching past either end (the callers
+// pass only spans that overlap the cells) keeps its cells within.
 CellRange Cells(double from, double to, int count) {
-  const int first = Floor(from + 0.5);
-  const int last = std::max(first + 1, Floor(to + 0.5));
-  return {std::clamp(first, 0, count), std::clamp(last, 0, count)};
+  const int first = std::clamp(Floor(from + 0.5), 0, count - 1);
+  const int last = std::clamp(Floor(to + 0.5), first + 1, count);
+  return {first, last};
 }
 
 void DrawScales(OffscreenBitmap& bitmap, const IntensityGeometry& geo) {
@@ -47,7 +48,7 @@ void DrawScales(OffscreenBitmap& bitmap, const IntensityGeometry& geo) {
     bitmap.LineTo(x, bottom + 4);
     const std::string label = ScaleLabel(hz) + " Hz";
     const int width = bitmap.TextWidth(label);
-    bitmap.TextOut(std::clamp(x - width / 2, 0, geo.width - width), bottom + 5, label);
+    bitmap.TextOut(std::max(0, std::min(x - width / 2, geo.width - width)), bottom + 5, label);
   }
   const double s_step = ScaleStep(v.last_s - v.first_s, geo.plot_height, 36);
   const int half_text = bitmap.TextHeight() / 2;

@@ -58,6 +58,31 @@ FrequencyBand PlotBand(const MeasuringSpectrogram& g, const std::vector<FlyByPas
   return {std::max(whole.low_hz, low - margin), std::min(whole.high_hz, high + margin)};
 }
 
+FrequencyBand SoundingBand(const MeasuringSpectrogram& g) {
+  const FrequencyBand whole{g.first_hz - g.bin_step_hz / 2,
+                            g.first_hz + (g.bins - 0.5) * g.bin_step_hz};
+  if (g.frames <= 0 || g.bins <= 0 ||
+      g.level_db.size() < static_cast<size_t>(g.frames) * static_cast<size_t>(g.bins))
+    return whole;
+  std::vector<int> loud(g.bins, 0);
+  for (int f = 0; f < g.frames; ++f) {
+    const float* row = &g.level_db[static_cast<size_t>(f) * g.bins];
+    for (int b = 0; b < g.bins; ++b) loud[b] += row[b] >= kSoundingLevelDb;
+  }
+  const int least = std::max(1, static_cast<int>(std::ceil(kSoundingShare * g.frames)));
+  int low = -1, high = -1;
+  for (int b = 0; b < g.bins; ++b)
+    if (loud[b] >= least) {
+      if (low < 0) low = b;
+      high = b;
+    }
+  if (low < 0) return whole;
+  const double low_hz = g.first_hz + (low - 0.5) * g.bin_step_hz;
+  const double high_hz = g.first_hz + (high + 0.5) * g.bin_step_hz;
+  const double margin = std::max(0.1 * (high_hz - low_hz), 4 * g.bin_step_hz);
+  return {std::max(whole.low_hz, low_hz - margin), std::min(whole.high_hz, high_hz + margin)};
+}
+
 double ScaleStep(double span, int pixels, int room) {
   const double least = span * room / std::max(pixels, 1);
   double step = std::pow(10.0, std::floor(std::log10(least)));

@@ -39,6 +39,15 @@ FrequencyBand PlotBand(const Measurement& measurement);
 FrequencyBand PlotBand(const MeasuringSpectrogram& spectrogram, const std::vector<FlyByPass>& passes,
                        const std::optional<RejectedCandidate>& candidate);
 
+// The band where the recording sounds, for a picture before any measurement:
+// from the lowest to the highest bin that stands kSoundingLevelDb over the
+// noise in at least kSoundingShare of the frames, with the margin of
+// PlotBand; the whole band when no bin does. A tone held for a second in
+// half a minute counts; the noise's rare peaks do not.
+inline constexpr double kSoundingLevelDb = 10.0;
+inline constexpr double kSoundingShare = 0.02;
+FrequencyBand SoundingBand(const MeasuringSpectrogram& spectrogram);
+
 // A step of 1, 2 or 5 times a power of ten that gives a label of a scale
 // spanning `span` over `pixels` every `room` pixels or more.
 double ScaleStep(double span, int pixels, int room);

@@ -53,7 +53,9 @@ IntensityViewport IntensityViewer::Extent() const {
 IntensityViewport IntensityViewer::Home() const {
   IntensityViewport home = Extent();
   if (!data_) return home;
-  const FrequencyBand band = PlotBand(*data_, passes_, candidate_);
+  // Before a measurement, where the recording sounds.
+  const FrequencyBand band = passes_.empty() && !candidate_ ? SoundingBand(*data_)
+                                                            : PlotBand(*data_, passes_, candidate_);
   home.low_hz = band.low_hz;
   home.high_hz = band.high_hz;
   return home;
@@ -83,10 +85,11 @@ void IntensityViewer::ZoomFrequency(int x, int steps) {
   const IntensityGeometry geo = Geometry();
   const double hz = geo.HzAtColumn(x);
   const double share = (x + 0.5 - geo.left) / geo.plot_width;  // of the span left of the pointer
-  const double least = kLeastCells * data_->bin_step_hz;
   const IntensityViewport extent = Extent();
-  const double span = std::clamp((view_.high_hz - view_.low_hz) / std::pow(kZoomStep, steps), least,
-                                 extent.high_hz - extent.low_hz);
+  const double most = extent.high_hz - extent.low_hz;
+  const double least = std::min(kLeastCells * data_->bin_step_hz, most);
+  const double span =
+      std::clamp((view_.high_hz - view_.low_hz) / std::pow(kZoomStep, steps), least, most);
   view_.low_hz = hz - share * span;
   view_.high_hz = view_.low_hz + span;
   Keep();
@@ -97,10 +100,11 @@ void IntensityViewer::ZoomTime(int y, int steps) {
   const IntensityGeometry geo = Geometry();
   const double t = geo.TimeAtRow(y);
   const double share = (geo.top + geo.plot_height - (y + 0.5)) / geo.plot_height;  // below it
-  const double least = kLeastCells * data_->frame_step_s;
   const IntensityViewport extent = Extent();
-  const double span = std::clamp((view_.last_s - view_.first_s) / std::pow(kZoomStep, steps), least,
-                                 extent.last_s - extent.first_s);
+  const double most = extent.last_s - extent.first_s;
+  const double least = std::min(kLeastCells * data_->frame_step_s, most);
+  const double span =
+      std::clamp((view_.last_s - view_.first_s) / std::pow(kZoomStep, steps), least, most);
   view_.first_s = t - share * span;
   view_.last_s = view_.first_s + span;
   Keep();

@@ -37,7 +37,8 @@ class IntensityViewer {
   IntensityGeometry Geometry() const { return IntensityGeometry::Of(view_, width_, height_); }
   const IntensityViewport& View() const { return view_; }
 
-  // The whole recording, over the band of the passes' curves (PlotBand).
+  // The whole recording, over the band of the passes' curves (PlotBand), or
+  // before a measurement over the band where it sounds (SoundingBand).
   IntensityViewport Home() const;
   void Reset() { view_ = Home(); }
   // `steps` > 0 in, < 0 out, around the pointer's column or row.

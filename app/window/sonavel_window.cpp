@@ -53,6 +53,7 @@ TSonavel::TSonavel(AnalysisState& state, Platform& platform, const Edition& edit
   w_.lblMeasured.OnDoubleClick = [this] { lblMeasuredDoubleClick(); };
   w_.IntensityButton.OnClick = [this] { IntensityButtonClick(); };
   w_.IntensityTimer.OnTimer = [this] { IntensityTimerTimer(); };
+  w_.IntensityImage.SetHint(edition.Intensity.Hint);
   base_origin_ = s_.XOrigin;
   base_scale_ = s_.XScale;
   measurer_ = [](const RecordingSamples& recording, const MeasureSettings& settings,

@@ -73,7 +73,7 @@ void TSonavel::IntensityTimerTimer() {
   if (intensity_.Data() == nullptr)
     intensity_.SetData(std::make_shared<const MeasuringSpectrogram>(std::move(computed.spectrogram)),
                        measured_ ? measured_->passes : std::vector<FlyByPass>{},
-                       measured_ ? measured_->candidate : std::nullopt);
+                       measured_ ? measured_->candidate : std::optional<RejectedCandidate>{});
   ShowIntensity();
 }
 

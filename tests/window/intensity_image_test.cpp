@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <numbers>
 #include <random>
 #include <set>
@@ -303,6 +304,28 @@ TEST(IntensityViewerTest, TheViewStartsOnTheBandOfTheCurves) {
   EXPECT_LT(band.low_hz, 263.0);
   EXPECT_GT(band.high_hz, 1129.0);
   EXPECT_LT(band.high_hz, 1300.0);
+}
+
+// Bins 40 to 60 (of 10 Hz from 100 Hz) at 15 dB in 10 of 200 frames, bin
+// 300 at 40 dB in one: the band is bins 40 to 60 with a tenth of their
+// span more on each side, but at least four bins; without loud bins, the
+// whole band.
+TEST(IntensityScaleTest, TheSoundingBandHoldsTheHeldTonesAndNotAStrayPeak) {
+  MeasuringSpectrogram g = Silent(200, 400, 100.0, 10.0, 0.0, 0.01);
+  const FrequencyBand whole = SoundingBand(g);
+  EXPECT_DOUBLE_EQ(whole.low_hz, 95.0);
+  EXPECT_DOUBLE_EQ(whole.high_hz, 100.0 + 399.5 * 10);
+  for (int f = 50; f < 60; ++f)
+    for (int b = 40; b <= 60; ++b) g.level_db[static_cast<size_t>(f) * 400 + b] = 15.0f;
+  g.level_db[static_cast<size_t>(120) * 400 + 300] = 40.0f;
+  const FrequencyBand band = SoundingBand(g);
+  const double low = 100 + 39.5 * 10, high = 100 + 60.5 * 10;  // 495 to 705 Hz
+  EXPECT_DOUBLE_EQ(band.low_hz, low - 4 * 10.0);  // a tenth would be 21 Hz
+  EXPECT_DOUBLE_EQ(band.high_hz, high + 4 * 10.0);
+  IntensityViewer viewer;
+  viewer.SetData(std::make_shared<const MeasuringSpectrogram>(g));
+  EXPECT_DOUBLE_EQ(viewer.View().low_hz, band.low_hz);
+  EXPECT_DOUBLE_EQ(viewer.View().high_hz, band.high_hz);
 }
 
 TEST(IntensityScaleTest, GreyRunsFromWhiteAtTheNoiseToBlackAtThirtyDecibels) {
