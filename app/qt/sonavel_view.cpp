@@ -306,6 +306,8 @@ void SonavelView::BuildControl(const ControlLayout& entry) {
       buttons->addButton(radio, i);
       connect(radio, &QRadioButton::clicked, this, [this, group, i, sync_ptr] {
         Guarded([group, i] { group->SetItemIndex(i); });
+        // A view chosen, also the one chosen before, takes the intensity view's place.
+        if (group == &w_.GrafikRadio) Guarded([this] { window_.GraphicModeChosen(); });
         (*sync_ptr)();
       });
     }

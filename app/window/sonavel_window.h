@@ -137,6 +137,9 @@ class TSonavel {
   void IntensityMouseMove(int x, int y);
   void IntensityMouseLeave();
   bool IntensityShown() const { return w_.IntensityButton.Down(); }
+  // The user picked one of 3D, 2D and 1D, changed or not: that view shows
+  // again in the intensity view's place.
+  void GraphicModeChosen();
   // Its spectrogram is being computed on a worker thread.
   bool IntensityComputing() const { return intensity_run_ != nullptr; }
   const IntensityViewer& Intensity() const { return intensity_; }
@@ -209,6 +212,8 @@ class TSonavel {
   // The intensity view (window_intensity.cpp).
   void ShowIntensity();
   void PlaceIntensity();
+  // After a load: the new recording's view, or none without a recording.
+  void RenewIntensity();
   // Before the recording changes: its worker ends, its spectrogram goes.
   void ForgetIntensity();
   // The measurement's kept spectrogram and passes become the view's.

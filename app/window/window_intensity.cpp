@@ -27,6 +27,16 @@ void TSonavel::IntensityButtonClick() {
   }
 }
 
+void TSonavel::GraphicModeChosen() {
+  if (IntensityShown()) IntensityButtonClick();
+}
+
+void TSonavel::RenewIntensity() {
+  // Its button is disabled now: the picture comes back for the user.
+  if (!s_.FileValid && IntensityShown()) IntensityButtonClick();
+  ShowIntensity();
+}
+
 void TSonavel::PlaceIntensity() {
   w_.IntensityImage.SetBounds(w_.Image1.Bounds());
   intensity_.SetSize(w_.Image1.Width(), w_.Image1.Height());

@@ -50,7 +50,7 @@ void TSonavel::InitWAVFile() {
   for (ToolButton* button : {&w_.ToolButton2, &w_.ToolButton3, &w_.ToolButton4, &w_.MeasureButton})
     button->SetEnabled(s_.FileValid);
   w_.IntensityButton.SetEnabled(s_.FileValid);
-  ShowIntensity();
+  RenewIntensity();
 }
 
 void TSonavel::LoadRecording() {

@@ -1,5 +1,6 @@
 // The intensity view's widget on Qt's offscreen platform: its checkable
 // button, the wheel, Ctrl+wheel, a drag, the keys and a double click.
+#include <QAbstractButton>
 #include <QWheelEvent>
 
 #include "qt_window_fixture.h"
@@ -88,6 +89,18 @@ TEST_F(IntensityQtTest, TheButtonSwapsTheViewsAndTheMouseAndKeysMoveIt) {
   EXPECT_FALSE(button->isChecked());
   EXPECT_FALSE(View()->isVisible());
   EXPECT_TRUE(view_->WidgetOf("Image1")->isVisible());
+
+  // A click on the graphic mode already chosen brings that view back too.
+  button->trigger();
+  ASSERT_TRUE(View()->isVisible());
+  auto* two_d = view_->findChild<QAbstractButton*>("GrafikRadio.1");
+  ASSERT_NE(two_d, nullptr);
+  ASSERT_TRUE(two_d->isChecked());
+  two_d->click();
+  EXPECT_FALSE(button->isChecked());
+  EXPECT_FALSE(View()->isVisible());
+  EXPECT_TRUE(view_->WidgetOf("Image1")->isVisible());
+  EXPECT_EQ(state_->GraphicMode, 2);
 }
 
 }  // namespace

@@ -166,6 +166,31 @@ TEST_F(IntensityWindowTest, ShowsTheMeasurementsSpectrogramWithItsCurves) {
   EXPECT_EQ(w().Image1.Picture(), picture);
 }
 
+// Choosing a view, also the one chosen before, brings the picture back; so
+// does a load that fails, which disables the button.
+TEST_F(IntensityWindowTest, AChosenViewOrAFailedLoadBringsThePictureBack) {
+  const std::string path = dir_.Write("pass.wav", PassWav());
+  Start(kEnglishEdition, path);
+  Press(w().IntensityButton);
+  window_->Guarded([&] { window_->GraphicModeChosen(); });
+  EXPECT_FALSE(window_->IntensityShown());
+  EXPECT_TRUE(w().Image1.Visible());
+  EXPECT_FALSE(window_->IntensityComputing());  // nobody waits for it
+  window_->Guarded([&] { window_->GraphicModeChosen(); });
+  EXPECT_FALSE(window_->IntensityShown());  // it does not come back
+
+  Press(w().IntensityButton);
+  ASSERT_TRUE(window_->IntensityShown());
+  platform_.dialog_answers.push_back((dir_.Path() / "missing.wav").string());
+  Press(w().ToolButton1);
+  EXPECT_FALSE(state_->FileValid);
+  EXPECT_FALSE(w().IntensityButton.Enabled());
+  EXPECT_FALSE(window_->IntensityShown());
+  EXPECT_FALSE(w().IntensityImage.Visible());
+  EXPECT_TRUE(w().Image1.Visible());
+  EXPECT_FALSE(window_->IntensityComputing());
+}
+
 // A load while the worker runs: it ends before the recording changes, and
 // the new recording gets its own.
 TEST_F(IntensityWindowTest, ALoadEndsTheWorkerAndStartsAnother) {
