@@ -1,17 +1,19 @@
 // The intensity view of a 30 s 48 kHz mono fly-by drawn from the spectrogram
 // the measurement kept, with its curves: at the window's design size and at
-// a large window's, over the curves' band and over the whole band.
+// a large window's, over the curves' band and over the whole band. And the
+// spectrogram the view computes itself before any measurement.
 #include <benchmark/benchmark.h>
 
 #include "app/window/intensity_viewer.h"
 #include "measure/flyby_measurement.h"
+#include "measure/measuring_spectrogram.h"
 #include "tools/flyby_simulator.h"
 
 namespace sonavel {
 namespace {
 
-const Measurement& Measured() {
-  static const Measurement m = [] {
+const RecordingSamples& Recording() {
+  static const RecordingSamples r = [] {
     flyby::FlybyOptions o;
     o.seconds = 30;
     o.rate = 48000;
@@ -21,9 +23,16 @@ const Measurement& Measured() {
     r.Reset(1, o.rate, RecordingSamples::Precision::Int16);
     std::vector<float> samples(channels[0].begin(), channels[0].end());
     r.AppendFloat(samples.data(), static_cast<int64_t>(samples.size()));
+    return r;
+  }();
+  return r;
+}
+
+const Measurement& Measured() {
+  static const Measurement m = [] {
     MeasureSettings settings;
     settings.keep_spectrogram = true;
-    return MeasureFlyBys(r, settings);
+    return MeasureFlyBys(Recording(), settings);
   }();
   return m;
 }
@@ -51,6 +60,15 @@ BENCHMARK(BM_DrawIntensityView)
     ->Args({1400, 800, 0})
     ->Args({1400, 800, 1})
     ->Unit(benchmark::kMillisecond);
+
+void BM_ComputeSpectrogram(benchmark::State& state) {
+  const RecordingMix mix(Recording());
+  for (auto _ : state) {
+    MeasuringSpectrogram g = ComputeMeasuringSpectrogram(mix, MeasureSettings{});
+    benchmark::DoNotOptimize(g.level_db.data());
+  }
+}
+BENCHMARK(BM_ComputeSpectrogram)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace sonavel
