@@ -132,31 +132,13 @@ void DrawPass(OffscreenBitmap& bitmap, const FlyByPass& pass, const PlotArea& ar
   }
 }
 
-// A dashed line of the candidate's colour, inside the spectrogram only.
-void DashedLine(OffscreenBitmap& bitmap, const PlotArea& area, double x0, double y0, double x1,
-                double y1) {
-  const int steps = static_cast<int>(std::ceil(std::max(std::fabs(x1 - x0), std::fabs(y1 - y0))));
-  for (int i = 0; i <= steps; ++i) {
-    if ((i / 4) % 2 == 1) continue;
-    const double f = steps == 0 ? 0.0 : double(i) / steps;
-    const int x = static_cast<int>(std::lround(x0 + f * (x1 - x0)));
-    const int y = static_cast<int>(std::lround(y0 + f * (y1 - y0)));
-    if (x >= kLeft && x < kLeft + area.width && y >= kTop && y < kTop + area.height)
-      bitmap.SetPixel(x, y, kPlotCandidateColour);
-  }
-}
-
 // The step a pass at the candidate would make, each harmonic's: its approach
 // tone for a while before its time, its recede tone after, joined at its time.
 void DrawCandidate(OffscreenBitmap& bitmap, const RejectedCandidate& c, const PlotArea& area) {
-  const double y = area.Y(c.time_s);
   const double reach = std::max(12.0, area.height / 8.0);  // pixels before and after
-  for (int k = 1; k <= kCandidateHarmonicsShown; ++k) {
-    const double approach = area.X(k * c.approach_hz), recede = area.X(k * c.recede_hz);
-    DashedLine(bitmap, area, approach, y + reach, approach, y);
-    DashedLine(bitmap, area, approach, y, recede, y);
-    DashedLine(bitmap, area, recede, y, recede, y - reach);
-  }
+  DrawCandidateStep(
+      bitmap, c, [&](double hz) { return area.X(hz); }, area.Y(c.time_s), reach,
+      Rect{kLeft, kTop, area.width, area.height}, kPlotCandidateColour);
 }
 
 }  // namespace

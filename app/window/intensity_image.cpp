@@ -62,7 +62,7 @@ void DrawScales(OffscreenBitmap& bitmap, const IntensityGeometry& geo) {
   }
 }
 
-void DrawLegend(OffscreenBitmap& bitmap, const IntensityGeometry& geo, const std::string& title) {
+void DrawLegend(OffscreenBitmap& bitmap, const IntensityGeometry& geo, const std::string& unit) {
   const int x0 = geo.LegendLeft();
   const int x1 = x0 + IntensityGeometry::kLegendWidth;
   for (int y = geo.top; y < geo.top + geo.plot_height; ++y) {
@@ -86,7 +86,7 @@ void DrawLegend(OffscreenBitmap& bitmap, const IntensityGeometry& geo, const std
         geo.top, geo.top + geo.plot_height - 1);
     bitmap.MoveTo(x1, y);
     bitmap.LineTo(x1 + 4, y);
-    bitmap.TextOut(x1 + 6, std::max(0, y - half_text), ScaleLabel(db) + " " + title);
+    bitmap.TextOut(x1 + 6, std::max(0, y - half_text), ScaleLabel(db) + " " + unit);
   }
 }
 
@@ -184,7 +184,8 @@ double LevelAtPixel(const MeasuringSpectrogram& g, const IntensityGeometry& geo,
 
 void DrawIntensity(OffscreenBitmap& bitmap, const MeasuringSpectrogram& g,
                    const IntensityGeometry& geo, const std::vector<FlyByPass>& passes,
-                   const std::string& legend_title) {
+                   const std::string& legend_unit,
+                   const std::optional<RejectedCandidate>& candidate) {
   bitmap.SetSize(geo.width, geo.height);
   bitmap.FillWhite();
   const bool whole = g.frames > 0 && g.bins > 0 &&
@@ -218,9 +219,14 @@ void DrawIntensity(OffscreenBitmap& bitmap, const MeasuringSpectrogram& g,
       }
     }
     DrawCurves(bitmap, geo, passes);
+    if (passes.empty() && candidate)
+      DrawCandidateStep(
+          bitmap, *candidate, [&](double hz) { return geo.ColumnOfHz(hz); },
+          geo.RowOfTime(candidate->time_s), std::max(12.0, geo.plot_height / 8.0),
+          Rect{geo.left, geo.top, geo.plot_width, geo.plot_height}, kIntensityCandidateColour);
   }
   DrawScales(bitmap, geo);
-  DrawLegend(bitmap, geo, legend_title);
+  DrawLegend(bitmap, geo, legend_unit);
 }
 
 void DrawIntensityMessage(OffscreenBitmap& bitmap, const std::string& text, double done) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -65,12 +66,17 @@ double LevelAtPixel(const MeasuringSpectrogram& g, const IntensityGeometry& geom
 // which no grey has.
 inline constexpr uint32_t kIntensityCurveColour = 0xFF8000;
 
+// A refused candidate's step, dashed: magenta, as in the command line's plot.
+inline constexpr uint32_t kIntensityCandidateColour = 0xFF00FF;
+
 // The intensity picture into `bitmap` (sized to the geometry): the levels in
-// grey, the fitted curves of the passes over them, the frequency and time
-// scales and the legend headed by `legend_title`.
+// grey, the fitted curves of the passes over them (or the step of the
+// candidate a refusal turned down), the frequency and time scales and the
+// legend, each of its numbers followed by `legend_unit`.
 void DrawIntensity(OffscreenBitmap& bitmap, const MeasuringSpectrogram& g,
                    const IntensityGeometry& geometry, const std::vector<FlyByPass>& passes,
-                   const std::string& legend_title);
+                   const std::string& legend_unit,
+                   const std::optional<RejectedCandidate>& candidate = std::nullopt);
 
 // A picture without a spectrogram: `text` in the middle and, for `done` from
 // 0 to 1, a bar of how far the work has come under it; below 0, no bar.

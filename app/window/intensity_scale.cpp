@@ -83,6 +83,35 @@ FrequencyBand SoundingBand(const MeasuringSpectrogram& g) {
   return {std::max(whole.low_hz, low_hz - margin), std::min(whole.high_hz, high_hz + margin)};
 }
 
+namespace {
+
+void DashedLine(OffscreenBitmap& bitmap, double x0, double y0, double x1, double y1,
+                const Rect& inside, uint32_t colour) {
+  const int steps = static_cast<int>(std::ceil(std::max(std::fabs(x1 - x0), std::fabs(y1 - y0))));
+  for (int i = 0; i <= steps; ++i) {
+    if ((i / 4) % 2 == 1) continue;
+    const double f = steps == 0 ? 0.0 : double(i) / steps;
+    const int x = static_cast<int>(std::lround(x0 + f * (x1 - x0)));
+    const int y = static_cast<int>(std::lround(y0 + f * (y1 - y0)));
+    if (x >= inside.left && x < inside.left + inside.width && y >= inside.top &&
+        y < inside.top + inside.height)
+      bitmap.SetPixel(x, y, colour);
+  }
+}
+
+}  // namespace
+
+void DrawCandidateStep(OffscreenBitmap& bitmap, const RejectedCandidate& c,
+                       const std::function<double(double hz)>& x_of_hz, double y, double reach,
+                       const Rect& inside, uint32_t colour) {
+  for (int k = 1; k <= kCandidateHarmonicsShown; ++k) {
+    const double approach = x_of_hz(k * c.approach_hz), recede = x_of_hz(k * c.recede_hz);
+    DashedLine(bitmap, approach, y + reach, approach, y, inside, colour);
+    DashedLine(bitmap, approach, y, recede, y, inside, colour);
+    DashedLine(bitmap, recede, y, recede, y - reach, inside, colour);
+  }
+}
+
 double ScaleStep(double span, int pixels, int room) {
   const double least = span * room / std::max(pixels, 1);
   double step = std::pow(10.0, std::floor(std::log10(least)));

@@ -1,11 +1,14 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "controls/control.h"
+#include "controls/offscreen_bitmap.h"
 #include "measure/flyby_measurement.h"
 
 namespace sonavel {
@@ -47,6 +50,14 @@ FrequencyBand PlotBand(const MeasuringSpectrogram& spectrogram, const std::vecto
 inline constexpr double kSoundingLevelDb = 10.0;
 inline constexpr double kSoundingShare = 0.02;
 FrequencyBand SoundingBand(const MeasuringSpectrogram& spectrogram);
+
+// A refused candidate as the step a pass at it would make, each of its first
+// kCandidateHarmonicsShown harmonics dashed in `colour`: its approach tone for
+// `reach` pixels below its time, across to its recede tone at its time, that
+// tone for `reach` pixels above. Pixels outside `inside` stay as they are.
+void DrawCandidateStep(OffscreenBitmap& bitmap, const RejectedCandidate& candidate,
+                       const std::function<double(double hz)>& x_of_hz, double y_of_time,
+                       double reach, const Rect& inside, uint32_t colour);
 
 // A step of 1, 2 or 5 times a power of ten that gives a label of a scale
 // spanning `span` over `pixels` every `room` pixels or more.

@@ -130,9 +130,9 @@ std::optional<IntensityPoint> IntensityViewer::At(int x, int y) const {
   return IntensityPoint{geo.TimeAtRow(y), geo.HzAtColumn(x), level};
 }
 
-void IntensityViewer::Draw(OffscreenBitmap& bitmap, const std::string& legend_title) const {
+void IntensityViewer::Draw(OffscreenBitmap& bitmap, const std::string& legend_unit) const {
   static const MeasuringSpectrogram kNone;
-  DrawIntensity(bitmap, data_ ? *data_ : kNone, Geometry(), passes_, legend_title);
+  DrawIntensity(bitmap, data_ ? *data_ : kNone, Geometry(), passes_, legend_unit, candidate_);
 }
 
 }  // namespace sonavel

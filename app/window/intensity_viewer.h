@@ -50,7 +50,7 @@ class IntensityViewer {
   // The time, frequency and level under a pixel of the plot.
   std::optional<IntensityPoint> At(int x, int y) const;
 
-  void Draw(OffscreenBitmap& bitmap, const std::string& legend_title) const;
+  void Draw(OffscreenBitmap& bitmap, const std::string& legend_unit) const;
 
  private:
   // The spectrogram's whole extent, edges of its first and last cells.

@@ -223,6 +223,41 @@ TEST(IntensityImageTest, TheCurvesLieWhereTheFittedPassIs) {
     }
 }
 
+// Refused at 1.2 s, 400 Hz before and 330 Hz after: each of its first six
+// harmonics shows as a dashed step, down from the approach tone's column
+// below the candidate's row to the recede tone's column above it; a
+// measured pass's curves take its place.
+TEST(IntensityImageTest, ARefusedCandidateShowsAsTheStepOfItsHarmonics) {
+  const MeasuringSpectrogram g = Silent(250, 300, 100.0, 10.0, 0.02, 0.01);
+  const RejectedCandidate candidate{1.2, 400.0, 330.0, Refusal::OneSide};
+  const IntensityGeometry geo = IntensityGeometry::Of(WholeOf(g), 615, 271);
+  BoxFont font;
+  OffscreenBitmap bitmap(font);
+  DrawIntensity(bitmap, g, geo, {}, "dB", candidate);
+  const IntensityViewport& v = geo.view;
+  const auto column = [&](double hz) {
+    return static_cast<int>(std::lround(geo.left + (hz - v.low_hz) / (v.high_hz - v.low_hz) * geo.plot_width - 0.5));
+  };
+  const double row = geo.top + geo.plot_height - (1.2 - v.first_s) / (v.last_s - v.first_s) * geo.plot_height - 0.5;
+  const auto magenta_in = [&](int x, int y0, int y1) {
+    int n = 0;
+    for (int y = y0; y <= y1; ++y) n += bitmap.Pixel(x, y) == kIntensityCandidateColour;
+    return n;
+  };
+  for (int k = 1; k <= 6; ++k) {
+    SCOPED_TRACE(k);
+    const int below = static_cast<int>(std::lround(row)) + 2, above = static_cast<int>(std::lround(row)) - 2;
+    EXPECT_GE(magenta_in(column(400.0 * k), below, below + 10), 4);  // the approach, before
+    EXPECT_EQ(magenta_in(column(400.0 * k), above - 10, above), 0);
+    EXPECT_GE(magenta_in(column(330.0 * k), above - 10, above), 4);  // the recede, after
+    EXPECT_EQ(magenta_in(column(330.0 * k), below, below + 10), 0);
+  }
+  DrawIntensity(bitmap, g, geo, {KnownPass()}, "dB", candidate);
+  int magenta = 0;
+  for (uint32_t p : bitmap.Pixels()) magenta += p == kIntensityCandidateColour;
+  EXPECT_EQ(magenta, 0);
+}
+
 // A spectrogram of 1000 frames of 10 ms and 1000 bins of 10 Hz, viewed
 // zoomed in, away from its edges.
 class IntensityZoomTest : public ::testing::Test {
