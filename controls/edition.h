@@ -103,6 +103,17 @@ struct PanelTexts {
   std::string TemperatureRefused;
 };
 
+// The texts of the intensity view, the measuring spectrogram in grey. The
+// picture's own texts are ASCII, as its label font is.
+struct IntensityTexts {
+  // Under the pointer; {f} (Hz), {t} (s) and {db} stand for the numbers.
+  std::string Readout;
+  std::string LegendUnit;  // after each number of the legend
+  std::string Computing;   // while the view computes its spectrogram
+  std::string NoRecording;
+  std::string Hint;  // how to zoom and move it
+};
+
 // The playback's error messages; the system's reason follows after ": ".
 // {device} stands for the sound device's name.
 struct PlaybackTexts {
@@ -213,6 +224,7 @@ struct Edition {
   MeasureTexts Measure;
   HandTexts Hand;
   PanelTexts Panel;
+  IntensityTexts Intensity;
   PlaybackTexts Playback;
   DesktopTexts Desktop;
   LoadTexts Load;

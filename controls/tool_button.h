@@ -16,6 +16,17 @@ class ToolButton : public Control {
   std::function<void()> OnClick;
 };
 
+// A tool button that stays down, showing that what it switches on is on.
+// The click's handler decides whether it goes down or up.
+class ToggleButton : public ToolButton {
+ public:
+  bool Down() const { return down_; }
+  void SetDown(bool down) { SetAndNotify(down_, down); }
+
+ private:
+  bool down_ = false;
+};
+
 // A box that frames other controls under a caption.
 class GroupBox : public Control {};
 

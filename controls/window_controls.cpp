@@ -32,6 +32,9 @@ WindowControls::WindowControls() {
   ToolButton4.SetEnabled(false);
   MeasureButton.SetEnabled(false);
   SaveResultsButton.SetEnabled(false);  // until a pass has been measured
+  IntensityButton.SetEnabled(false);
+  IntensityImage.SetVisible(false);
+  IntensityTimer.SetInterval(50);
   MeasureTimer.SetInterval(50);
   Timer1.SetInterval(250);
   Timer1.SetRunning(true);
@@ -46,6 +49,7 @@ std::vector<NamedControl> WindowControls::All() {
       {"ToolButton4", &ToolButton4},
       {"MeasureButton", &MeasureButton},
       {"SaveResultsButton", &SaveResultsButton},
+      {"IntensityButton", &IntensityButton},
       {"ToolButton8", &ToolButton8},
       {"ToolButton5", &ToolButton5},
       {"StatusBar1", &StatusBar1},

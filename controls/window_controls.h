@@ -43,6 +43,7 @@ struct WindowControls {
   ToolButton ToolButton4;    // print, where the edition has it
   ToolButton MeasureButton;  // the automatic measurement; cancels it while it runs
   ToolButton SaveResultsButton;  // the session's passes as a CSV or JSON file
+  ToggleButton IntensityButton;  // the intensity view in place of the picture
   ToolButton ToolButton8;    // about
   ToolButton ToolButton5;    // exit
   StatusBar StatusBar1{{300, 125, 125, 75, 50}};
@@ -87,6 +88,10 @@ struct WindowControls {
   // Under the temperature field: why a typed value was not taken. Not in
   // All(): the view places it under the field.
   Label lblTemperatureNote;
+  // The intensity view, in the picture's place while it shows, and the poll
+  // of its spectrogram's worker. Not in All(): they follow the picture.
+  Image IntensityImage;
+  Timer IntensityTimer;
 };
 
 }  // namespace sonavel

@@ -13,6 +13,7 @@
 #include "measure/doppler_fit.h"
 #include "physics/sound_physics.h"
 #include "measure/measure_tuning.h"
+#include "measure/measuring_spectrogram.h"
 #include "measure/measuring_transform.h"
 #include "measure/pass_checks.h"
 #include "measure/pass_temperature.h"
@@ -787,18 +788,9 @@ Measurement MeasureInBand(const MeasureSamples& recording, const MeasureSettings
   std::optional<FrameSpan> whole;
   if (keep) whole.emplace(transform, 0, frames);
   std::vector<float> level(bins), white(bins);
-  // The picture: frames pooled so that it stays a few thousand rows.
-  const int64_t pool = std::max<int64_t>(1, (frames + 2999) / 3000);
-  MeasuringSpectrogram& picture = result.spectrogram;
-  if (settings.keep_spectrogram) {
-    picture.frames = static_cast<int>((frames + pool - 1) / pool);
-    picture.bins = bins;
-    picture.first_time_s = transform.FrameTime(0) + (pool - 1) * transform.Hop() / 2;
-    picture.frame_step_s = pool * transform.Hop();
-    picture.first_hz = transform.BinFrequency(0);
-    picture.bin_step_hz = transform.BinHz();
-    picture.level_db.assign(static_cast<size_t>(picture.frames) * bins, 0.0f);
-  }
+  // The picture of the work, when asked for.
+  std::optional<SpectrogramPicture> picture;
+  if (settings.keep_spectrogram) picture.emplace(transform);
   for (int64_t f = 0; f < frames; ++f) {
     if (whole) {
       whole->Compute(f);
@@ -807,15 +799,13 @@ Measurement MeasureInBand(const MeasureSamples& recording, const MeasureSettings
       transform.Frame(f, level.data(), white.data());
     }
     evidence.AddFrame(white.data());
-    if (settings.keep_spectrogram) {
-      float* row = &picture.level_db[static_cast<size_t>(f / pool) * bins];
-      for (int b = 0; b < bins; ++b) row[b] = std::max(row[b], white[b]);
-    }
+    if (picture) picture->Add(f, white.data());
     if (f % 256 == 0 && !progress(0.8 * double(f) / double(frames))) {
       result.refusal = Refusal::Cancelled;
       return result;
     }
   }
+  if (picture) result.spectrogram = std::move(picture->Picture());
   // The stage "search" and its candidates.
   const bool hinted = settings.near_time_s >= 0;
   std::vector<PassCandidate> candidates =
@@ -906,9 +896,8 @@ Measurement MeasureFlyBys(const MeasureSamples& recording, const MeasureSettings
     log("search: %.2f s of sound, too little to measure", recording.Seconds());
     return result;
   }
-  const double fmin = settings.fmin_hz > 0 ? settings.fmin_hz : 30.0;
-  const double fmax = settings.fmax_hz > 0 ? std::min(settings.fmax_hz, 0.49 * rate)
-                                           : std::min(0.45 * rate, 16000.0);
+  const SearchedBand band = SearchBand(rate, settings);
+  const double fmin = band.low_hz, fmax = band.high_hz;
   if (fmax <= fmin * 1.5) {
     result.refusal = Refusal::TooShort;
     log("search: the band %.0f-%.0f Hz is too narrow", fmin, fmax);

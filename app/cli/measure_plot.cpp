@@ -16,7 +16,6 @@ constexpr int kLeft = 52;    // room for the time labels
 constexpr int kBottom = 20;  // for the frequency labels
 constexpr int kTop = 20;     // for the result
 constexpr int kRight = 30;
-constexpr double kBlackDb = 30.0;
 
 // Where the spectrogram lies in the picture, and how frequency and time map
 // onto its columns and rows.
@@ -28,22 +27,6 @@ struct PlotArea {
   double X(double hz) const { return kLeft + (hz - first_hz) / (last_hz - first_hz) * width; }
   double Y(double t) const { return kTop + height - (t - first_s) / (last_s - first_s) * height; }
 };
-
-// A step of 1, 2 or 5 times a power of ten that gives a label every `room` pixels or more.
-double LabelStep(double span, int pixels, int room) {
-  const double least = span * room / std::max(pixels, 1);
-  double step = std::pow(10.0, std::floor(std::log10(least)));
-  for (double factor : {1.0, 2.0, 5.0, 10.0})
-    if (step * factor >= least) return step * factor;
-  return step * 10;
-}
-
-std::string Trimmed(double value) {
-  std::string text = FormatFixed(value, 2);
-  while (text.back() == '0') text.pop_back();
-  if (text.back() == '.') text.pop_back();
-  return text;
-}
 
 // The label font has ASCII alone.
 std::string Ascii(std::string text) {
@@ -68,16 +51,6 @@ std::string Title(const Measurement& m) {
   return title;
 }
 
-// The times a pass's curves are drawn over: those of its tracked points.
-std::pair<double, double> PassTimes(const FlyByPass& pass) {
-  double first_s = pass.time_s.value, last_s = pass.time_s.value;
-  for (const TrackedPoint& point : pass.points) {
-    first_s = std::min(first_s, point.time_s);
-    last_s = std::max(last_s, point.time_s);
-  }
-  return {first_s, last_s};
-}
-
 void DrawGrey(OffscreenBitmap& bitmap, const MeasuringSpectrogram& g, const PlotArea& area) {
   const int shown_bins = area.last_bin - area.first_bin;
   for (int row = 0; row < area.height; ++row) {
@@ -91,11 +64,7 @@ void DrawGrey(OffscreenBitmap& bitmap, const MeasuringSpectrogram& g, const Plot
       for (int f = f0; f < f1; ++f)
         for (int b = b0; b < b1; ++b)
           loudest = std::max(loudest, g.level_db[static_cast<size_t>(f) * g.bins + b]);
-      const int grey =
-          255 - static_cast<int>(std::lround(std::clamp(loudest / kBlackDb, 0.0, 1.0) * 255));
-      const uint32_t level = static_cast<uint32_t>(grey);
-      bitmap.SetPixel(kLeft + column, kTop + area.height - 1 - row,
-                      level << 16 | level << 8 | level);
+      bitmap.SetPixel(kLeft + column, kTop + area.height - 1 - row, GreyColour(loudest));
     }
   }
 }
@@ -108,21 +77,21 @@ void DrawAxes(OffscreenBitmap& bitmap, const PlotArea& area, int font_height) {
   bitmap.MoveTo(kLeft - 1, kTop);
   bitmap.LineTo(kLeft - 1, bottom);
   bitmap.LineTo(kLeft + area.width, bottom);
-  const double hz_step = LabelStep(area.last_hz - area.first_hz, area.width, 90);
+  const double hz_step = ScaleStep(area.last_hz - area.first_hz, area.width, 90);
   for (double hz = std::ceil(area.first_hz / hz_step) * hz_step; hz <= area.last_hz;
        hz += hz_step) {
     const int x = static_cast<int>(std::lround(area.X(hz)));
     bitmap.MoveTo(x, bottom);
     bitmap.LineTo(x, bottom + 4);
-    const std::string label = Trimmed(hz) + " Hz";
+    const std::string label = ScaleLabel(hz) + " Hz";
     bitmap.TextOut(x - bitmap.TextWidth(label) / 2, bottom + 5, label);
   }
-  const double s_step = LabelStep(area.last_s - area.first_s, area.height, 40);
+  const double s_step = ScaleStep(area.last_s - area.first_s, area.height, 40);
   for (double t = std::ceil(area.first_s / s_step) * s_step; t <= area.last_s; t += s_step) {
     const int y = static_cast<int>(std::lround(area.Y(t)));
     bitmap.MoveTo(kLeft - 5, y);
     bitmap.LineTo(kLeft - 1, y);
-    const std::string label = Trimmed(t) + " s";
+    const std::string label = ScaleLabel(t) + " s";
     bitmap.TextOut(kLeft - 7 - bitmap.TextWidth(label), y - font_height / 2, label);
   }
 }
@@ -163,61 +132,16 @@ void DrawPass(OffscreenBitmap& bitmap, const FlyByPass& pass, const PlotArea& ar
   }
 }
 
-// A dashed line of the candidate's colour, inside the spectrogram only.
-void DashedLine(OffscreenBitmap& bitmap, const PlotArea& area, double x0, double y0, double x1,
-                double y1) {
-  const int steps = static_cast<int>(std::ceil(std::max(std::fabs(x1 - x0), std::fabs(y1 - y0))));
-  for (int i = 0; i <= steps; ++i) {
-    if ((i / 4) % 2 == 1) continue;
-    const double f = steps == 0 ? 0.0 : double(i) / steps;
-    const int x = static_cast<int>(std::lround(x0 + f * (x1 - x0)));
-    const int y = static_cast<int>(std::lround(y0 + f * (y1 - y0)));
-    if (x >= kLeft && x < kLeft + area.width && y >= kTop && y < kTop + area.height)
-      bitmap.SetPixel(x, y, kPlotCandidateColour);
-  }
-}
-
 // The step a pass at the candidate would make, each harmonic's: its approach
 // tone for a while before its time, its recede tone after, joined at its time.
 void DrawCandidate(OffscreenBitmap& bitmap, const RejectedCandidate& c, const PlotArea& area) {
-  const double y = area.Y(c.time_s);
   const double reach = std::max(12.0, area.height / 8.0);  // pixels before and after
-  for (int k = 1; k <= kPlotCandidateHarmonics; ++k) {
-    const double approach = area.X(k * c.approach_hz), recede = area.X(k * c.recede_hz);
-    DashedLine(bitmap, area, approach, y + reach, approach, y);
-    DashedLine(bitmap, area, approach, y, recede, y);
-    DashedLine(bitmap, area, recede, y, recede, y - reach);
-  }
+  DrawCandidateStep(
+      bitmap, c, [&](double hz) { return area.X(hz); }, area.Y(c.time_s), reach,
+      Rect{kLeft, kTop, area.width, area.height}, kPlotCandidateColour);
 }
 
 }  // namespace
-
-FrequencyBand PlotBand(const Measurement& m) {
-  const MeasuringSpectrogram& g = m.spectrogram;
-  const FrequencyBand whole{g.first_hz - g.bin_step_hz / 2,
-                            g.first_hz + (g.bins - 0.5) * g.bin_step_hz};
-  double low = HUGE_VAL, high = -HUGE_VAL;
-  auto take = [&](double hz) {
-    if (!std::isfinite(hz)) return;
-    low = std::min(low, hz);
-    high = std::max(high, hz);
-  };
-  for (const FlyByPass& pass : m.passes) {
-    const auto [first_s, last_s] = PassTimes(pass);
-    for (int harmonic : pass.harmonics)
-      for (int i = 0; i <= 64; ++i)
-        take(pass.HeardHz(harmonic, first_s + (last_s - first_s) * i / 64));
-    for (const TrackedPoint& point : pass.points) take(point.frequency_hz);
-  }
-  if (m.passes.empty() && m.candidate)
-    for (int k = 1; k <= kPlotCandidateHarmonics; ++k) {
-      take(k * m.candidate->approach_hz);
-      take(k * m.candidate->recede_hz);
-    }
-  if (!(high > low)) return whole;
-  const double margin = std::max(0.1 * (high - low), 4 * g.bin_step_hz);
-  return {std::max(whole.low_hz, low - margin), std::min(whole.high_hz, high + margin)};
-}
 
 OffscreenBitmap MeasurementPlot(const Measurement& m, const GlyphSet& font) {
   const MeasuringSpectrogram& g = m.spectrogram;

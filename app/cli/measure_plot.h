@@ -1,6 +1,7 @@
 #pragma once
 
 #include "controls/glyphs.h"
+#include "app/window/intensity_scale.h"
 #include "controls/offscreen_bitmap.h"
 #include "measure/flyby_measurement.h"
 
@@ -11,20 +12,9 @@ inline constexpr uint32_t kPlotPointColour = 0x0000FF;      // a tracked point t
 inline constexpr uint32_t kPlotOutlierColour = 0x00A5FF;    // one it left out: orange
 inline constexpr uint32_t kPlotCurveColour = 0xFF8000;      // the fitted curves: blue
 inline constexpr uint32_t kPlotCandidateColour = 0xFF00FF;  // a candidate turned down: magenta
-// The harmonics of a candidate drawn: as many as the search weighs.
-inline constexpr int kPlotCandidateHarmonics = 6;
-
-// A span of frequencies, in Hz.
-struct FrequencyBand {
-  double low_hz = 0.0;
-  double high_hz = 0.0;
-};
-
-// The band the plot shows: the fitted curves of the harmonics drawn (or the
-// candidate's harmonics, when refused) with a margin of a tenth of their
-// span, at least four bins, on each side; within the spectrogram's band,
-// which it is when there is nothing to show.
-FrequencyBand PlotBand(const Measurement& measurement);
+// The band the plot shows, as the window's intensity view chooses it.
+using ::sonavel::FrequencyBand;
+using ::sonavel::PlotBand;
 
 // The measuring spectrogram as a picture to check the work by eye, laid out
 // as the window's 2D view: frequency across, time upward. Grey shows the

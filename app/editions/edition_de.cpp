@@ -54,6 +54,9 @@ const Edition kGermanEdition = {
              .hint = "Geschwindigkeit der ganzen Aufnahme automatisch messen (Strg+M)"},
             {.name = "SaveResultsButton",
              .hint = "Ergebnisse speichern: die bisher gemessenen Überflüge als CSV oder JSON"},
+            {.name = "IntensityButton",
+             .caption = "Intensität",
+             .hint = "Pegel über dem Rauschen zeigen, wie die Messung sie sieht (Strg+I)"},
             {.name = "ToolButton8", .hint = "Info"},
             {.name = "ToolButton5", .hint = "Ende"},
             {.name = "KanalRadioGroup",
@@ -201,6 +204,15 @@ const Edition kGermanEdition = {
                                "auf der gemessenen Kurve",
             .NoLineNearClick = "Keine Linie bei einem Klick",
             .TemperatureRefused = "{value} nicht übernommen: −20 bis 40 °C",
+        },
+    .Intensity =
+        {
+            .Readout = "{f} Hz   {t} s   {db} dB",
+            .LegendUnit = "dB",
+            .Computing = "Berechne das Spektrogramm",
+            .NoRecording = "Keine Aufnahme",
+            .Hint = "Rad: Frequenzen zoomen, Strg+Rad: Zeiten; ziehen zum Verschieben; "
+                    "Doppelklick oder Pos1: alles zeigen",
         },
     .Playback =
         {

@@ -53,6 +53,9 @@ const Edition kEnglishEdition = {
              .caption = "Measure",
              .hint = "Measure the speed of the whole recording automatically (Ctrl+M)"},
             {.name = "SaveResultsButton", .hint = "Save the passes measured so far as CSV or JSON"},
+            {.name = "IntensityButton",
+             .caption = "Intensity",
+             .hint = "Show the levels over the noise as the measurement sees them (Ctrl+I)"},
             {.name = "ToolButton8", .hint = "Help"},
             {.name = "ToolButton5", .hint = "Exit"},
             {.name = "KanalRadioGroup",
@@ -166,6 +169,15 @@ const Edition kEnglishEdition = {
                 "Reads low by the angle at the clicked moments: {angle} km/h on the measured curve",
             .NoLineNearClick = "No line near a click",
             .TemperatureRefused = "{value} not taken: 0 to 120 °F",
+        },
+    .Intensity =
+        {
+            .Readout = "{f} Hz   {t} s   {db} dB",
+            .LegendUnit = "dB",
+            .Computing = "Computing the spectrogram",
+            .NoRecording = "No recording",
+            .Hint = "Wheel: zoom the frequencies, Ctrl+wheel: the times; drag to move; "
+                    "double click or Home: the whole view",
         },
     .Playback =
         {

@@ -32,6 +32,7 @@
 #include <optional>
 
 #include "app/qt/image_view.h"
+#include "app/qt/intensity_view.h"
 #include "app/qt/overview_view.h"
 #include "app/qt/picture_axis_view.h"
 #include "app/qt/result_panel_view.h"
@@ -146,6 +147,9 @@ bool TakesSpace(QObject* focused) {
   return false;
 }
 
+// The option of the kept picture, in the tool bar's row.
+constexpr const char* kToolBarCheckBox = "AnnotateCheckBox";
+
 }  // namespace
 
 SonavelView::SonavelView(TSonavel& window, const QFont& font)
@@ -153,15 +157,17 @@ SonavelView::SonavelView(TSonavel& window, const QFont& font)
   setFont(font_);
   BuildToolBar();
   for (const ControlLayout& entry : edition_.Layout)
-    if (entry.name.rfind("ToolButton", 0) != 0) BuildControl(entry);
+    if (entry.name.rfind("ToolButton", 0) != 0 && entry.name != kToolBarCheckBox) BuildControl(entry);
   BuildStatusBar();
   BuildOverview();
   BuildAxes();
   BuildResults();
   BuildTemperatureNote();
+  BuildIntensity();
   BindWindow();
   BindTimer(w_.Timer1);
   BindTimer(w_.MeasureTimer);
+  BindTimer(w_.IntensityTimer);
   BuildShortcuts();
   setAcceptDrops(true);
   qApp->installEventFilter(this);
@@ -241,6 +247,7 @@ void SonavelView::BuildToolBar() {
       {"MeasureButton", nullptr, QStyle::SP_CustomBase, Qt::CTRL | Qt::Key_M},
       {"SaveResultsButton", "document-save-as", QStyle::SP_DialogSaveButton,
        Qt::CTRL | Qt::SHIFT | Qt::Key_S},
+      {"IntensityButton", nullptr, QStyle::SP_CustomBase, Qt::CTRL | Qt::Key_I},
       {"ToolButton8", "help-about", QStyle::SP_MessageBoxQuestion},
       {"ToolButton5", "application-exit", QStyle::SP_DialogCloseButton, Qt::CTRL | Qt::Key_Q},
   };
@@ -248,6 +255,7 @@ void SonavelView::BuildToolBar() {
     const ControlLayout* entry = LayoutOf(edition_, icon.name);
     if (entry == nullptr) continue;  // not a button of this edition
     if (std::string(icon.name) == "ToolButton8") {
+      AddToolBarCheckBox(kToolBarCheckBox);
       // The separator keeps about and exit at the right end of the bar.
       auto* gap = new QWidget(tool_bar_);
       gap->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
@@ -269,8 +277,12 @@ void SonavelView::BuildToolBar() {
         tool->setToolButtonStyle(Qt::ToolButtonTextOnly);
     connect(action, &QAction::triggered, this,
             [this, button] { Guarded([button] { button->Click(); }); });
-    auto sync = [action, button, captioned] {
+    // A button that stays down shows so.
+    auto* toggle = dynamic_cast<ToggleButton*>(button);
+    action->setCheckable(toggle != nullptr);
+    auto sync = [action, button, captioned, toggle] {
       action->setEnabled(button->Enabled());
+      if (toggle != nullptr) action->setChecked(toggle->Down());
       if (captioned) action->setText(Text(button->Caption()));
       action->setToolTip(ToolTip(button->Hint(), action->shortcut()));
     };
@@ -278,6 +290,28 @@ void SonavelView::BuildToolBar() {
     sync();
   }
   widgets_["ToolBar1"] = tool_bar_;
+}
+
+// A check box that sits in the tool bar's row after its buttons, whatever
+// width the edition's captions take.
+void SonavelView::AddToolBarCheckBox(const char* name) {
+  const ControlLayout* entry = LayoutOf(edition_, name);
+  auto* check = entry != nullptr ? dynamic_cast<CheckBox*>(w_.Find(name)) : nullptr;
+  if (check == nullptr) return;
+  auto* box = new QCheckBox(Text(check->Caption()), tool_bar_);
+  box->setObjectName(name);
+  box->setToolTip(Text(entry->hint));
+  tool_bar_->addWidget(box)->setObjectName(name);
+  connect(box, &QCheckBox::clicked, this,
+          [this, check](bool on) { Guarded([check, on] { check->SetChecked(on); }); });
+  auto sync = [check, box] {
+    const QSignalBlocker block(box);
+    box->setChecked(check->Checked());
+    box->setEnabled(check->Enabled());
+  };
+  check->BindView(sync);
+  sync();
+  widgets_[name] = box;
 }
 
 void SonavelView::BuildStatusBar() {
@@ -350,6 +384,8 @@ void SonavelView::BuildControl(const ControlLayout& entry) {
       buttons->addButton(radio, i);
       connect(radio, &QRadioButton::clicked, this, [this, group, i, sync_ptr] {
         Guarded([group, i] { group->SetItemIndex(i); });
+        // A view chosen, also the one chosen before, takes the intensity view's place.
+        if (group == &w_.GrafikRadio) Guarded([this] { window_.GraphicModeChosen(); });
         (*sync_ptr)();
       });
     }
@@ -592,6 +628,19 @@ void SonavelView::BuildAxes() {
       },
       [times] { times->repaint(); });
   PlaceAxes();
+}
+
+// The intensity view stands in the drawing's place; the window shows one of them.
+void SonavelView::BuildIntensity() {
+  auto* view = new IntensityView(w_.IntensityImage, window_, this);
+  view->setObjectName("IntensityImage");
+  widgets_["IntensityImage"] = view;
+  auto sync = [this, view] {
+    Place(w_.IntensityImage, view, false);
+    view->update();
+  };
+  w_.IntensityImage.BindView(sync, [view] { view->repaint(); });
+  sync();
 }
 
 // The strip sits between the content and the status bar. The window grows by

@@ -55,12 +55,14 @@ class SonavelView : public QWidget {
   QWidget* ParentOf(const ControlLayout& entry);
   void Place(Control& model, QWidget* widget, bool auto_size);
   void BuildToolBar();
+  void AddToolBarCheckBox(const char* name);
   void BuildStatusBar();
   void BuildControl(const ControlLayout& entry);
   void BindWindow();
   void BindTimer(Timer& model);
   void BuildOverview();
   void BuildAxes();
+  void BuildIntensity();
   void BuildShortcuts();
   void BuildResults();
   void BuildTemperatureNote();

@@ -28,7 +28,8 @@ TSonavel::TSonavel(AnalysisState& state, Platform& platform, const Edition& edit
       edition_(edition),
       bitmap_(label_font),
       display_(state, w_, bitmap_, platform, edition),
-      glyphs_(label_font) {
+      glyphs_(label_font),
+      intensity_bitmap_(label_font) {
   ApplyLayout(w_, edition);
   w_.ToolButton1.OnClick = [this] { ToolButton1Click(); };
   w_.ToolButton2.OnClick = [this] { ToolButton2Click(); };
@@ -57,6 +58,9 @@ TSonavel::TSonavel(AnalysisState& state, Platform& platform, const Edition& edit
   w_.SaveResultsButton.OnClick = [this] { SaveResults(); };
   w_.MeasureTimer.OnTimer = [this] { MeasureTimerTimer(); };
   w_.lblMeasured.OnDoubleClick = [this] { lblMeasuredDoubleClick(); };
+  w_.IntensityButton.OnClick = [this] { IntensityButtonClick(); };
+  w_.IntensityTimer.OnTimer = [this] { IntensityTimerTimer(); };
+  w_.IntensityImage.SetHint(edition.Intensity.Hint);
   base_origin_ = s_.XOrigin;
   base_scale_ = s_.XScale;
   measurer_ = [](const RecordingSamples& recording, const MeasureSettings& settings,
@@ -72,7 +76,10 @@ TSonavel::TSonavel(AnalysisState& state, Platform& platform, const Edition& edit
 }
 
 // A running measurement reads the recording: it ends before the state can go.
-TSonavel::~TSonavel() { run_.reset(); }
+TSonavel::~TSonavel() {
+  run_.reset();
+  intensity_run_.reset();
+}
 
 void TSonavel::Guarded(const std::function<void()>& handler) {
   try {

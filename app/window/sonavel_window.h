@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "app/measure_report.h"
+#include "app/window/intensity_viewer.h"
 #include "app/window/measure_run.h"
 #include "app/window/two_click_reading.h"
 #include "controls/edition.h"
@@ -135,6 +136,28 @@ class TSonavel {
   // refused with a note under the field, which keeps its value.
   void SpinEdit1Typed(int value);
 
+  // The intensity view (window_intensity.cpp): the measuring spectrogram in
+  // grey with the fitted curves, in the picture's place while its button is
+  // down. Coordinates are pixels of IntensityImage.
+  void IntensityButtonClick();
+  void IntensityTimerTimer();
+  // The wheel: `steps` > 0 zooms in, < 0 out, around the pointer; the
+  // frequencies, or the times when `times` is set.
+  void IntensityWheel(int x, int y, int steps, bool times);
+  // A drag: what was under (from_x, from_y) comes under (to_x, to_y).
+  void IntensityPan(int from_x, int from_y, int to_x, int to_y);
+  // The whole recording over the band of the curves again.
+  void IntensityReset();
+  void IntensityMouseMove(int x, int y);
+  void IntensityMouseLeave();
+  bool IntensityShown() const { return w_.IntensityButton.Down(); }
+  // The user picked one of 3D, 2D and 1D, changed or not: that view shows
+  // again in the intensity view's place.
+  void GraphicModeChosen();
+  // Its spectrogram is being computed on a worker thread.
+  bool IntensityComputing() const { return intensity_run_ != nullptr; }
+  const IntensityViewer& Intensity() const { return intensity_; }
+
  private:
   void ScaleBy(double factor);
   void KeepOnScreen(bool with_overview);
@@ -210,6 +233,20 @@ class TSonavel {
   std::optional<HandSnap> upper_snap_, lower_snap_;
   const GlyphSet& glyphs_;  // the label font, for the annotated picture
   std::vector<FileMeasurement> session_results_;  // the measurements that found passes
+
+  // The intensity view (window_intensity.cpp).
+  void ShowIntensity();
+  void PlaceIntensity();
+  // After a load: the new recording's view, or none without a recording.
+  void RenewIntensity();
+  // Before the recording changes: its worker ends, its spectrogram goes.
+  void ForgetIntensity();
+  // The measurement's kept spectrogram and passes become the view's.
+  void TakeMeasuredSpectrogram();
+  void StartIntensityRun();
+  IntensityViewer intensity_;
+  OffscreenBitmap intensity_bitmap_;
+  std::unique_ptr<MeasureRun> intensity_run_;  // computes the spectrogram without a measurement
 };
 
 }  // namespace sonavel

@@ -28,6 +28,7 @@ void TSonavel::OpenChosenFile() {
 
 void TSonavel::InitWAVFile() {
   ShowFileName();
+  ForgetIntensity();  // its worker reads the recording that the load replaces
   measured_.reset();
   curves_drawn_ = false;
   w_.lblMeasured.SetCaption("");
@@ -54,6 +55,8 @@ void TSonavel::InitWAVFile() {
   }
   for (ToolButton* button : {&w_.ToolButton2, &w_.ToolButton3, &w_.ToolButton4, &w_.MeasureButton})
     button->SetEnabled(s_.FileValid);
+  w_.IntensityButton.SetEnabled(s_.FileValid);
+  RenewIntensity();
 }
 
 void TSonavel::LoadRecording() {

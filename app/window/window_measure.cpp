@@ -38,6 +38,7 @@ void TSonavel::StartMeasurement(const MeasureSettings& hint) {
   MeasureSettings settings = hint;
   settings.temperature_c = FieldCelsius(w_.SpinEdit1.Value(), edition_);
   settings.temperature_assumed = !temperature_given_;
+  settings.keep_spectrogram = true;  // for the intensity view
   measured_with_ = settings;
   measured_.reset();
   if (curves_drawn_) ToolButton3Click();  // the curves of the result before go with it
@@ -88,6 +89,7 @@ void TSonavel::FinishMeasurement() {
   }
   ShowMeasurement();
   DrawMeasuredCurves();
+  TakeMeasuredSpectrogram();
 }
 
 // While a measurement runs, the window takes no input but its cancel: the

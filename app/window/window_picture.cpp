@@ -14,7 +14,7 @@
 namespace sonavel {
 
 void TSonavel::SavePicture() {
-  const Image& picture = w_.Image1;
+  const Image& picture = IntensityShown() ? w_.IntensityImage : w_.Image1;
   if (!s_.FileValid || picture.Picture().empty()) return;
   const std::string name = std::filesystem::path(s_.FileName).stem().string() + ".png";
   const std::optional<std::string> path =
@@ -34,7 +34,7 @@ void TSonavel::SavePicture() {
 }
 
 void TSonavel::CopyPicture() {
-  const Image& picture = w_.Image1;
+  const Image& picture = IntensityShown() ? w_.IntensityImage : w_.Image1;
   if (!s_.FileValid || picture.Picture().empty()) return;
   if (w_.AnnotateCheckBox.Checked()) {
     const OffscreenBitmap kept = KeptPicture();

@@ -34,6 +34,8 @@ void TSonavel::FormResize() {
   s_.Baseline = w_.Image1.Height() - 21;
   s_.YScale = s_.Baseline / 250.0;
   PlaceOverview();
+  PlaceIntensity();
+  ShowIntensity();
   trigger();
 }
 
