@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "app/measure_text.h"
+#include "app/printable_text.h"
 #include "app/editions/measure_texts_en.h"
 #include "controls/number_format.h"
 #include "measure/measure_tuning.h"
@@ -36,34 +37,15 @@ constexpr const char* kCandidateNames[] = {"time_s", "approach_hz", "recede_hz"}
 // The air temperature the speeds were reckoned with, last: added after the others.
 constexpr const char* kTemperatureName = "temperature_c";
 
-// The length of the UTF-8 sequence at the start of `text`, or 0 when it is
-// not one (overlong forms, surrogates and code points past U+10FFFF are not).
-size_t Utf8Length(std::string_view text) {
-  const auto byte = [&](size_t i) { return static_cast<unsigned char>(text[i]); };
-  const unsigned char lead = byte(0);
-  size_t length = 0;
-  uint32_t code = 0;
-  if (lead < 0x80) return 1;
-  if (lead >= 0xC2 && lead <= 0xDF) {
-    length = 2;
-    code = lead & 0x1F;
-  } else if (lead >= 0xE0 && lead <= 0xEF) {
-    length = 3;
-    code = lead & 0x0F;
-  } else if (lead >= 0xF0 && lead <= 0xF4) {
-    length = 4;
-    code = lead & 0x07;
-  } else {
-    return 0;
-  }
-  if (text.size() < length) return 0;
-  for (size_t i = 1; i < length; ++i) {
-    if ((byte(i) & 0xC0) != 0x80) return 0;
-    code = code << 6 | (byte(i) & 0x3F);
-  }
-  const uint32_t least[] = {0, 0, 0x80, 0x800, 0x10000};
-  if (code < least[length] || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF)) return 0;
-  return length;
+// The file's name as JSON: a name that is not UTF-8 loses bytes in a JSON
+// string, so its bytes follow as numbers, from which it can be made again.
+std::string JsonFile(const std::string& file) {
+  std::string fields = "\"file\":" + JsonString(file);
+  if (IsUtf8(file)) return fields;
+  fields += ",\"file_bytes\":[";
+  for (size_t i = 0; i < file.size(); ++i)
+    fields += (i > 0 ? "," : "") + std::to_string(static_cast<unsigned char>(file[i]));
+  return fields + "]";
 }
 
 }  // namespace
@@ -228,7 +210,8 @@ std::string ReportLines(const FileMeasurement& result, ReportFormat format) {
     const int decimals[] = {3, 2, 2};
     switch (format) {
       case ReportFormat::Text:
-        return result.file + ": no measurement: " + result.error + "\n";
+        return PrintableText(result.file) + ": no measurement: " + PrintableText(result.error) +
+               "\n";
       case ReportFormat::Csv: {
         std::string row = CsvField(result.file) + ",,,,,,,," + CsvField(result.error) + "," +
                           CsvField(result.reason);
@@ -236,8 +219,7 @@ std::string ReportLines(const FileMeasurement& result, ReportFormat format) {
         return row + "," + temperature_csv(result.temperature_c) + "\n";
       }
       case ReportFormat::Json: {
-        std::string line = "{\"file\":" + JsonString(result.file) +
-                           ",\"error\":" + JsonString(result.error) +
+        std::string line = "{" + JsonFile(result.file) + ",\"error\":" + JsonString(result.error) +
                            ",\"reason\":" + JsonString(result.reason) + ",\"candidate\":";
         if (c == nullptr)
           return line + "null" + temperature_json(result.temperature_c) + "}\n";
@@ -253,7 +235,7 @@ std::string ReportLines(const FileMeasurement& result, ReportFormat format) {
     const std::vector<std::string> warnings = WarningWords(pass);
     switch (format) {
       case ReportFormat::Text:
-        lines += result.file + ": " + PassText(pass, EnglishMeasureTexts()) + "\n";
+        lines += PrintableText(result.file) + ": " + PassText(pass, EnglishMeasureTexts()) + "\n";
         break;
       case ReportFormat::Csv: {
         lines += CsvField(result.file);
@@ -267,7 +249,7 @@ std::string ReportLines(const FileMeasurement& result, ReportFormat format) {
         break;
       }
       case ReportFormat::Json: {
-        lines += "{\"file\":" + JsonString(result.file);
+        lines += "{" + JsonFile(result.file);
         for (int i = 0; i < 6; ++i)
           lines += std::string(",\"") + kFieldNames[i] +
                    "\":" + Number(numbers.values[i], numbers.decimals[i], "null");

@@ -46,7 +46,8 @@ std::string ReportHeader(ReportFormat format);
 // from the start of the file, f0 in Hz, the warnings in short English words;
 // for none, the reason in a sentence and as a key, and the candidate turned
 // down (its time and its fundamental before and after); last, the air
-// temperature in °C.
+// temperature in °C. Text shows the name and the error with PrintableText's
+// escapes; JSON adds "file_bytes" after a name that is not UTF-8.
 std::string ReportLines(const FileMeasurement& result, ReportFormat format);
 
 // The measurement's stages, one a line, for --explain.

@@ -9,6 +9,8 @@
 
 #include "app/cli/cli_options.h"
 #include "app/cli/output_file.h"
+#include "app/cli/temporary_files.h"
+#include "app/printable_text.h"
 #include "sonavel_version.h"
 #include "tools/flyby_args.h"
 #include "tools/flyby_simulator.h"
@@ -40,21 +42,23 @@ int Run(const std::vector<std::string>& args) {
     const std::vector<uint8_t> wav = sonavel::flyby::FlybyWav(options);
     if (file.Write(wav) && file.Commit()) return 0;
   }
-  std::fprintf(stderr, "sonavel-flyby: %s: cannot be written: %s\n", request.output.c_str(),
-               file.Error().c_str());
+  std::fprintf(stderr, "sonavel-flyby: %s: cannot be written: %s\n",
+               sonavel::PrintableText(request.output).c_str(), file.Error().c_str());
   return 1;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
+  sonavel::cli::RemoveTemporaryFilesOnSignals();
   try {
     return Run(std::vector<std::string>(argv + 1, argv + argc));
   } catch (const sonavel::cli::UsageError& e) {
-    std::fprintf(stderr, "sonavel-flyby: %s\nTry 'sonavel-flyby --help'.\n", e.what());
+    std::fprintf(stderr, "sonavel-flyby: %s\nTry 'sonavel-flyby --help'.\n",
+                 sonavel::PrintableText(e.what()).c_str());
     return 2;
   } catch (const std::exception& e) {
-    std::fprintf(stderr, "sonavel-flyby: %s\n", e.what());
+    std::fprintf(stderr, "sonavel-flyby: %s\n", sonavel::PrintableText(e.what()).c_str());
     return 1;
   }
 }

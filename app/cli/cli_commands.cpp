@@ -9,6 +9,7 @@
 #include "app/cli/output_file.h"
 #include "app/png_writer.h"
 #include "app/label_font.h"
+#include "app/printable_text.h"
 #include "app/cli/recording_analysis.h"
 #include "controls/errors.h"
 #include "app/window/speed_meter.h"
@@ -75,7 +76,8 @@ bool ParseAnalysis(const std::vector<std::string>& args, const std::string& what
 }
 
 void PrintError(const std::string& file, const std::string& message) {
-  std::fprintf(stderr, "sonavel-cli: %s: %s\n", file.c_str(), message.c_str());
+  std::fprintf(stderr, "sonavel-cli: %s: %s\n", PrintableText(file).c_str(),
+               PrintableText(message).c_str());
 }
 
 // Exit status 1: a file could not be read or written.
@@ -122,7 +124,7 @@ bool Analyse(RecordingAnalysis& analysis, const CliSettings& a, FrameObserver* o
   const int64_t first = analysis.SelectPart(a.start);
   if (a.start > 0 && first != FrameAtSeconds(s, a.start))
     std::fprintf(stderr, "sonavel-cli: %s: the part starts at %s s, the last that lies whole in the recording\n",
-                 a.file.c_str(), Shortest(double(first) / s.Recording.SampleRate()).c_str());
+                 PrintableText(a.file).c_str(), Shortest(double(first) / s.Recording.SampleRate()).c_str());
   analysis.Render(EngineSettings(a), observer);
   return true;
 }
@@ -176,7 +178,8 @@ const char* const kRenderHelp =
     "                        early enough to lie whole in the recording (default 0)\n"
     "  -o, --output OUT.png  the image to write; - writes it to standard output. It\n"
     "                        replaces OUT.png only once it is complete, and is never\n"
-    "                        the recording itself\n"
+    "                        the recording itself, a write-protected file, a pipe or\n"
+    "                        a device (-o - and the shell's > reach those)\n"
     "  -h, --help            show this help\n"
     "  --                    ends the options: a FILE after it may start with -\n"
     "\n"
@@ -199,7 +202,8 @@ const char* const kSpectraHelp =
     "\n"
     "  -o, --output OUT.csv  the table to write; - writes it to standard output. It\n"
     "                        replaces OUT.csv only once it is complete, and is never\n"
-    "                        the recording itself\n"
+    "                        the recording itself, a write-protected file, a pipe or\n"
+    "                        a device (-o - and the shell's > reach those)\n"
     "  -h, --help            show this help\n"
     "  --                    ends the options: a FILE after it may start with -\n"
     "\n"
@@ -242,7 +246,7 @@ int Info(const std::vector<std::string>& args) {
   RecordingAnalysis analysis(font, 615, 271);
   if (auto problem = analysis.Load(file)) return Fail(file, *problem);
   const AnalysisState* state = &analysis.State();
-  std::printf("File:             %s\n", file.c_str());
+  std::printf("File:             %s\n", PrintableText(file).c_str());
   std::printf("fmt length:       %d\n", state->FmtSize);
   std::printf("Channels:         %d\n", state->Channels);
   std::printf("Sample rate:      %d\n", state->SampleRate);
@@ -251,9 +255,9 @@ int Info(const std::vector<std::string>& args) {
   std::printf("Data length:      %d\n", state->DataSize);
   std::printf("Frames in file:   %d\n", state->FrameTotal);
   std::printf("Frames analysed:  %d\n", state->SampleCount);
-  std::printf("Coding:           %s\n", analysis.Loaded().format.c_str());
+  std::printf("Coding:           %s\n", PrintableText(analysis.Loaded().format).c_str());
   for (int panel = 1; panel <= 3; ++panel)
-    std::printf("%s\n", analysis.Loaded().status[panel].c_str());
+    std::printf("%s\n", PrintableText(analysis.Loaded().status[panel]).c_str());
   return 0;
 }
 

@@ -18,6 +18,7 @@
 #include "app/cli/recording_analysis.h"
 #include "app/label_font.h"
 #include "app/measure_text.h"
+#include "app/printable_text.h"
 #include "controls/edition.h"
 #include "measure/wav_file_samples.h"
 
@@ -66,7 +67,10 @@ const char* const kMeasureHelp =
     "wide_scatter or unreadable, and the candidate: candidate_time_s,\n"
     "candidate_approach_hz and candidate_recede_hz (json: an object or null). csv and\n"
     "json end with temperature_c, the air temperature in degrees Celsius the speeds were\n"
-    "reckoned with.\n"
+    "reckoned with. A name that is not UTF-8 keeps its bytes: json adds file_bytes, the\n"
+    "name's bytes as numbers, after file; csv writes them as they are. text shows control\n"
+    "characters in names and messages as escapes such as \\n and \\x1b, and a backslash\n"
+    "as \\\\.\n"
     "\n"
     "The files are measured in parallel, on every core; the results come in the order\n"
     "the files are given.\n"
@@ -147,8 +151,8 @@ int Measure(const std::vector<std::string>& args) {
     std::error_code error;
     std::filesystem::create_directories(o.plot_dir, error);
     if (error) {
-      std::fprintf(stderr, "sonavel-cli: %s: cannot be made: %s\n", o.plot_dir.c_str(),
-                   error.message().c_str());
+      std::fprintf(stderr, "sonavel-cli: %s: cannot be made: %s\n",
+                   PrintableText(o.plot_dir).c_str(), error.message().c_str());
       return 1;
     }
   }
@@ -194,7 +198,8 @@ int Measure(const std::vector<std::string>& args) {
     std::fflush(stdout);
     if (job.result.passes.empty()) status = 1;
     if (!job.plot_problem.empty()) {
-      std::fprintf(stderr, "sonavel-cli: %s: %s\n", plots[i].c_str(), job.plot_problem.c_str());
+      std::fprintf(stderr, "sonavel-cli: %s: %s\n", PrintableText(plots[i]).c_str(),
+                   job.plot_problem.c_str());
       status = 1;
     }
   }

@@ -5,10 +5,11 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <utility>
+
+#include "app/cli/temporary_files.h"
 
 namespace sonavel::cli {
 namespace {
@@ -24,13 +25,46 @@ mode_t NewFileMode() {
   return 0666 & ~mask;
 }
 
+// The file that writing to `path` writes, as the shell's ">" finds it:
+// symbolic links followed, also one whose target does not exist yet, which is
+// then made. Empty with `error` set for a loop of links.
+std::string WrittenFile(std::string path, int& error) {
+  // As many links as the system follows in one path.
+  constexpr int kMostLinks = 40;
+  for (int links = 0;; ++links) {
+    struct stat link {};
+    if (lstat(path.c_str(), &link) != 0 || !S_ISLNK(link.st_mode)) return path;
+    if (links == kMostLinks) {
+      error = ELOOP;
+      return {};
+    }
+    std::error_code unreadable;
+    const fs::path to = fs::read_symlink(path, unreadable);
+    if (unreadable) {
+      error = unreadable.value();
+      return {};
+    }
+    // A relative link points from its own folder; ".." in it is left for the
+    // system to resolve, through the folder's real place.
+    const fs::path from(path);
+    path = (to.is_absolute() || !from.has_parent_path() ? to : from.parent_path() / to).string();
+  }
+}
+
+// No one may write it (chmod a-w), or we may not: a file kept from being
+// overwritten, which cp without -f does not replace either. Root may write
+// any file, so the bits are asked too.
+bool WriteProtected(const std::string& path, const struct stat& file) {
+  return (file.st_mode & 0222) == 0 || access(path.c_str(), W_OK) != 0;
+}
+
 }  // namespace
 
 OutputFile::OutputFile(std::string path) : path_(std::move(path)) {}
 
 OutputFile::~OutputFile() {
   if (fd_ >= 0 && !IsStandardOutput(path_)) close(fd_);
-  if (!temp_.empty()) unlink(temp_.c_str());
+  if (!temp_.empty()) RemoveTemporaryFile(temp_);
 }
 
 bool OutputFile::Replaces(const std::string& output, const std::string& other) {
@@ -52,26 +86,30 @@ bool OutputFile::Open() {
     fd_ = STDOUT_FILENO;
     return true;
   }
+  int error = 0;
+  target_ = WrittenFile(path_, error);
+  if (target_.empty()) return Fail(std::strerror(error));
+  mode_t mode = NewFileMode();
   struct stat existing {};
-  if (stat(path_.c_str(), &existing) == 0 && !S_ISREG(existing.st_mode)) {
+  if (stat(target_.c_str(), &existing) == 0) {
     if (S_ISDIR(existing.st_mode)) return Fail(std::strerror(EISDIR));
-    // A device or pipe (/dev/null, a FIFO): renaming over it would replace
-    // the device itself, so it is written as it is.
-    fd_ = open(path_.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC);
-    return fd_ >= 0 || Fail(std::strerror(errno));
+    // A pipe may have no reader and block the program forever, and renaming
+    // over a device would replace the device itself.
+    if (!S_ISREG(existing.st_mode))
+      return Fail("not a regular file; -o - writes to standard output, which may be sent there");
+    if (WriteProtected(target_, existing)) return Fail(std::strerror(EACCES));
+    // The new file takes the place of the old one with its permissions, as
+    // an overwrite in place would keep them.
+    mode = existing.st_mode & 0777;
   }
-  // Through a symbolic link, the file it points to is replaced, not the link.
-  std::error_code no_file;
-  const fs::path real = fs::canonical(path_, no_file);
-  target_ = no_file ? path_ : real.string();
   const fs::path target(target_);
   const fs::path folder = target.has_parent_path() ? target.parent_path() : fs::path(".");
   // Beside the target, so that the rename stays on one file system.
   std::string temp = (folder / ("." + target.filename().string() + ".XXXXXX")).string();
-  fd_ = mkstemp(temp.data());
+  fd_ = MakeTemporaryFile(temp);
   if (fd_ < 0) return Fail(std::strerror(errno));
   temp_ = temp;
-  if (fchmod(fd_, NewFileMode()) != 0) return Fail(std::strerror(errno));
+  if (fchmod(fd_, mode) != 0) return Fail(std::strerror(errno));
   return true;
 }
 
@@ -100,10 +138,9 @@ bool OutputFile::Commit() {
   if (IsStandardOutput(path_)) return true;
   // The data reaches the disk before the name does: a crash leaves the old
   // file or the new one, never an empty one.
-  if (!temp_.empty() && fsync(fd_) != 0) return Fail(std::strerror(errno));
+  if (fsync(fd_) != 0) return Fail(std::strerror(errno));
   if (close(std::exchange(fd_, -1)) != 0) return Fail(std::strerror(errno));
-  if (temp_.empty()) return true;
-  if (std::rename(temp_.c_str(), target_.c_str()) != 0) return Fail(std::strerror(errno));
+  if (RenameTemporaryFile(temp_, target_) != 0) return Fail(std::strerror(errno));
   temp_.clear();
   return true;
 }

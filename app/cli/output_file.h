@@ -9,8 +9,12 @@ namespace sonavel::cli {
 
 // Where a program's result goes. A regular file is written to a temporary
 // file beside it and renamed into place by Commit, so that a run that fails
-// leaves an existing file as it was and no temporary file behind. "-" is
-// standard output; a device or pipe is written in place.
+// leaves an existing file as it was and no temporary file behind (also when
+// a signal ends it: see temporary_files.h). The new file keeps the old one's
+// permissions; a write-protected file is refused, as cp refuses it. A
+// symbolic link is followed, a dangling one to the file it names. "-" is
+// standard output; any other output that is not a regular file (a pipe, a
+// device) is refused: "-" with the shell's redirection reaches it.
 class OutputFile {
  public:
   explicit OutputFile(std::string path);
@@ -38,7 +42,7 @@ class OutputFile {
   bool Fail(const std::string& what);
 
   std::string path_;    // as given
-  std::string target_;  // the file that is replaced: symbolic links followed
+  std::string target_;  // the file that is written: symbolic links followed
   std::string temp_;    // the temporary file while it exists
   int fd_ = -1;
   std::string error_;

@@ -6,6 +6,8 @@
 
 #include "app/cli/cli_commands.h"
 #include "app/cli/cli_options.h"
+#include "app/cli/temporary_files.h"
+#include "app/printable_text.h"
 #include "sonavel_version.h"
 
 namespace {
@@ -34,6 +36,7 @@ struct Command {
 
 int main(int argc, char** argv) {
   using namespace sonavel::cli;
+  RemoveTemporaryFilesOnSignals();
   const Command commands[] = {{"info", Info},
                               {"render", Render},
                               {"spectra", Spectra},
@@ -54,12 +57,13 @@ int main(int argc, char** argv) {
     try {
       return command.run(rest);
     } catch (const UsageError& e) {
+      // The message may quote a file name or an argument, whatever bytes they hold.
       std::fprintf(stderr, "sonavel-cli %s: %s\nTry 'sonavel-cli %s --help'.\n", command.name,
-                   e.what(), command.name);
+                   sonavel::PrintableText(e.what()).c_str(), command.name);
       return 2;
     }
   }
   std::fprintf(stderr, "sonavel-cli: unknown command '%s'\nTry 'sonavel-cli --help'.\n",
-               args[0].c_str());
+               sonavel::PrintableText(args[0]).c_str());
   return 2;
 }

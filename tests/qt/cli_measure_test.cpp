@@ -6,12 +6,14 @@
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <random>
 #include <regex>
 #include <sstream>
 
 #include "app/measure_report.h"
+#include "app/printable_text.h"
 #include "qt/program_run.h"
 #include "support/temp_dir.h"
 #include "support/wav_builder.h"
@@ -268,7 +270,7 @@ TEST_F(CliMeasureTest, OddFileNamesAreEscapedInJsonAndQuotedInCsv) {
       "\"" + dir_.Path().string() + "/od\\\"d\\\\name\\u0001\\n\xC3\xBC\\ufffd 'x'.wav\"";
   const test::ProgramRun json = Cli("measure --format json " + Quoted(odd));
   EXPECT_EQ(json.status, 0) << json.err;
-  EXPECT_EQ(json.out.rfind("{\"file\":" + json_name + ",\"speed_kmh\":", 0), 0u) << json.out;
+  EXPECT_EQ(json.out.rfind("{\"file\":" + json_name + ",\"file_bytes\":[", 0), 0u) << json.out;
   EXPECT_EQ(Lines(json.out).size(), 1u);  // the line break in the name is escaped
 
   const std::string csv_odd = dir_.PathOf("a,\"b\".wav");
@@ -278,6 +280,87 @@ TEST_F(CliMeasureTest, OddFileNamesAreEscapedInJsonAndQuotedInCsv) {
   const std::vector<std::string> rows = Lines(csv.out);
   ASSERT_EQ(rows.size(), 2u);
   EXPECT_EQ(rows[1].rfind("\"" + dir_.Path().string() + "/a,\"\"b\"\".wav\",", 0), 0u) << rows[1];
+}
+
+// The numbers of a JSON line's "file_bytes" as the bytes they stand for.
+std::string JsonFileBytes(const std::string& line) {
+  std::smatch m;
+  if (!std::regex_search(line, m, std::regex(R"("file_bytes":\[([0-9,]*)\])"))) return "<none>";
+  std::string bytes;
+  std::stringstream in(m[1].str());
+  for (std::string number; std::getline(in, number, ',');)
+    bytes += static_cast<char>(std::stoi(number));
+  return bytes;
+}
+
+TEST_F(CliMeasureTest, ANameForgesNoLineDrivesNoTerminalAndKeepsItsBytes) {
+  const std::string pass = PassFile();
+  // Each name is a recording of the pass, or of nothing for a load error.
+  struct Case {
+    const char* fault;
+    std::string name;
+    bool readable;
+    std::string format;
+  };
+  const Case cases[] = {
+      {"a line break forges a result line", "a.wav\nb.wav: 999.0 km/h", true, "text"},
+      {"and a refusal's line", "gone\nx.wav: 999.0 km/h", false, "text"},
+      {"an escape sequence clears the screen", "\x1b[2J\x1b]0;owned\x07.wav", true, "text"},
+      {"a byte that is not UTF-8", "caf\xE9 \xFF.wav", true, "json"},
+      {"and in a refusal's line", "lost caf\xE9.wav", false, "json"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.fault);
+    const std::string path = dir_.PathOf(c.name);
+    if (c.readable) Write(c.name, *pass_);
+    const test::ProgramRun run = Cli("measure --format " + c.format + " " + Quoted(path));
+    EXPECT_EQ(run.status, c.readable ? 0 : 1) << run.err;
+    const std::vector<std::string> lines = Lines(run.out);
+    ASSERT_EQ(lines.size(), 1u) << run.out;
+    EXPECT_EQ(run.out.find('\x1b'), std::string::npos) << run.out;
+    if (c.format == "text") {
+      EXPECT_EQ(lines[0].rfind(PrintableText(path) + (c.readable ? ": " : ": no measurement: "), 0),
+                0u)
+          << lines[0];
+    } else {
+      EXPECT_EQ(JsonFileBytes(lines[0]), path) << lines[0];
+    }
+    fs::remove(path);
+  }
+  // A name that is UTF-8 needs no bytes beside it.
+  const test::ProgramRun plain = Cli("measure --format json " + pass);
+  EXPECT_EQ(JsonFileBytes(plain.out), "<none>") << plain.out;
+}
+
+TEST_F(CliMeasureTest, MessagesShowANameOnOneLineWithoutItsControls) {
+  const std::string missing = dir_.PathOf("no.wav\nsonavel-cli: all fine\x1b[2J.wav");
+  const std::string shown = PrintableText(missing);
+  struct Case {
+    std::string args, message;
+  };
+  const Case cases[] = {
+      {"info " + Quoted(missing), "sonavel-cli: " + shown + ": !! file load ERROR"},
+      {"render " + Quoted(missing) + " -o " + Quoted(dir_.PathOf("out.png")),
+       "sonavel-cli: " + shown + ": !! file load ERROR"},
+      {"spectra " + Quoted(dir_.PathOf("r.wav")) + " -o " + Quoted(missing + "/x.csv"),
+       "sonavel-cli: " + shown + "/x.csv: cannot be written"},
+      {"measure --plot " + Quoted(dir_.PathOf("p.png") + "/" + missing.substr(missing.rfind('/') + 1)) +
+           " " + pass,
+       ""},
+      {"render --views " + Quoted("\x1b[2J\n"), "sonavel-cli render: "},
+      {Quoted("\x1b[2J\nx"), "sonavel-cli: unknown command '\\x1b[2J\\nx'"},
+  };
+  Write("r.wav", *pass_);
+  std::ofstream(dir_.PathOf("p.png")) << "a file where the plot's folder would be";
+  for (const Case& c : cases) {
+    const test::ProgramRun run = Cli(c.args);
+    EXPECT_NE(run.status, 0) << c.args;
+    EXPECT_EQ(run.err.find('\x1b'), std::string::npos) << run.err;
+    // Each message on lines of its own: none starts inside a name.
+    for (const std::string& line : Lines(run.err))
+      EXPECT_TRUE(line.rfind("sonavel-cli", 0) == 0 || line.rfind("Try ", 0) == 0) << line;
+    EXPECT_EQ(run.err.rfind(c.message, 0), 0u) << run.err;
+  }
 }
 
 TEST_F(CliMeasureTest, PlotWritesAPictureOfEachFileIntoTheFolder) {

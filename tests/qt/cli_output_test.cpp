@@ -1,14 +1,21 @@
 // What sonavel-cli and sonavel-flyby write: never over the recording they
 // read, never a half-written file in place of a good one, never a temporary
 // file left behind, and standard output for "-".
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <QImage>
+#include <chrono>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "qt/program_run.h"
@@ -216,21 +223,147 @@ TEST_F(CliOutputTest, DashWritesTheSameResultToStandardOutput) {
   EXPECT_EQ(Listing(), (std::set<std::string>{"r.wav", "file.png", "file.csv", "file.wav"}));
 }
 
-TEST_F(CliOutputTest, APipeIsWrittenAsItIsNotReplaced) {
+TEST_F(CliOutputTest, APipeOrDeviceIsReachedThroughStandardOutput) {
   ASSERT_EQ(mkfifo((work_ / "pipe").c_str(), 0600), 0);
   ASSERT_EQ(Run(InWork(kCli + " render r.wav -o file.png")).status, 0);
-  // The reader gives up after a while, so that a program that never opens the
-  // pipe fails this test instead of hanging it; the status is the program's.
-  const test::ProgramRun run =
-      Run(InWork("{ " + kCli +
-                 " render r.wav -o pipe & timeout 30 cat pipe >../piped.png;"
-                 " wait $!; }"));
+  // The shell opens the pipe for the program once the reader has it open; a
+  // hang is ctest's timeout to catch.
+  const test::ProgramRun run = Run(
+      InWork("{ " + kCli + " render r.wav -o - >pipe & cat pipe >../piped.png; wait $!; }"));
   EXPECT_EQ(run.status, 0) << run.err;
   struct stat pipe {};
   ASSERT_EQ(lstat((work_ / "pipe").c_str(), &pipe), 0);
   EXPECT_TRUE(S_ISFIFO(pipe.st_mode));
   EXPECT_TRUE(test::ReadBytes(dir_.Path() / "piped.png") == test::ReadBytes(work_ / "file.png"));
   EXPECT_EQ(Listing(), (std::set<std::string>{"r.wav", "pipe", "file.png"}));
+}
+
+mode_t ModeOf(const fs::path& path) {
+  struct stat file {};
+  return stat(path.c_str(), &file) == 0 ? file.st_mode : 0;
+}
+
+TEST_F(CliOutputTest, AnOutputIsNeitherForcedNorBlockingAndALinkLeadsToItsFile) {
+  struct Case {
+    const char* fault;
+    std::function<void()> make;  // in the work folder, beside r.wav
+    std::string output;
+    int status;
+    std::string message;
+    std::function<void()> check;
+    std::set<std::string> listing;
+  };
+  const fs::path old = work_ / "old.png";
+  const auto put_old = [&](mode_t mode) {
+    return [&, mode] {
+      Put("old.png", "old");
+      fs::permissions(old, static_cast<fs::perms>(mode));
+    };
+  };
+  const Case cases[] = {
+      {"a write-protected file is refused, as cp refuses it", put_old(0444), "old.png", 1,
+       "old.png: cannot be written: Permission denied",
+       [&] {
+         EXPECT_EQ(test::ReadBytes(old), "old");
+         EXPECT_EQ(ModeOf(old) & 0777, 0444u);
+       },
+       {"r.wav", "old.png"}},
+      {"a replaced file keeps its mode", put_old(0600), "old.png", 0, "",
+       [&] {
+         EXPECT_EQ(test::ReadBytes(old).substr(0, kPngSignature.size()), kPngSignature);
+         EXPECT_EQ(ModeOf(old) & 0777, 0600u);
+       },
+       {"r.wav", "old.png"}},
+      {"a dangling link makes the file it names",
+       [&] { fs::create_symlink("made.png", work_ / "link.png"); }, "link.png", 0, "",
+       [&] {
+         EXPECT_TRUE(fs::is_symlink(work_ / "link.png"));
+         EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(work_ / "made.png")));
+         EXPECT_EQ(test::ReadBytes(work_ / "made.png").substr(0, kPngSignature.size()),
+                   kPngSignature);
+       },
+       {"r.wav", "link.png", "made.png"}},
+      // Before, the program waited for a reader for ever.
+      {"a pipe without a reader is refused at once",
+       [&] { ASSERT_EQ(mkfifo((work_ / "pipe").c_str(), 0600), 0); }, "pipe", 1,
+       "pipe: cannot be written: not a regular file; -o - writes to standard output",
+       [&] { EXPECT_TRUE(S_ISFIFO(ModeOf(work_ / "pipe"))); }, {"r.wav", "pipe"}},
+      {"a device is refused", [] {}, "/dev/null", 1, "/dev/null: cannot be written: not a regular file",
+       [] { EXPECT_TRUE(S_ISCHR(ModeOf("/dev/null"))); }, {"r.wav"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.fault);
+    for (const std::string command : {"render", "spectra"}) {
+      for (const auto& entry : fs::directory_iterator(work_))
+        if (entry.path().filename() != "r.wav") fs::remove(entry.path());
+      c.make();
+      const std::string line = kCli + " " + command + " r.wav -o " + c.output;
+      const test::ProgramRun run = Run(InWork(line));
+      EXPECT_EQ(run.status, c.status) << line << ": " << run.err;
+      EXPECT_EQ(run.err.find("sonavel-cli: " + c.message), c.message.empty() ? std::string::npos : 0u)
+          << line << ": " << run.err;
+      c.check();
+      EXPECT_EQ(Listing(), c.listing) << line;
+    }
+  }
+}
+
+// The names of the temporary files beside the target `name`.
+std::set<std::string> TemporaryFiles(const fs::path& folder, const std::string& name) {
+  std::set<std::string> found;
+  for (const auto& entry : fs::directory_iterator(folder)) {
+    const std::string file = entry.path().filename().string();
+    if (file.rfind("." + name + ".", 0) == 0) found.insert(file);
+  }
+  return found;
+}
+
+TEST_F(CliOutputTest, ASignalThatEndsTheRunRemovesItsTemporaryFile) {
+  struct Case {
+    int signal;
+    const char* command;
+  };
+  const Case cases[] = {{SIGINT, "render"}, {SIGTERM, "spectra"}, {SIGHUP, "render"},
+                        {SIGTERM, "render"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.command) + " ended by " + strsignal(c.signal));
+    Put("old.out", "an older result that must survive\n");
+    // Standard error is a pipe that is full, and that the test never reads:
+    // the program stops at its note on --start, after it has made its
+    // temporary file and before it can put its output in place.
+    int err[2];
+    ASSERT_EQ(pipe2(err, O_CLOEXEC), 0);
+    fcntl(err[1], F_SETFL, O_NONBLOCK);
+    const std::string full(4096, 'x');
+    while (write(err[1], full.data(), full.size()) > 0) {
+    }
+    while (write(err[1], "x", 1) > 0) {  // a write that fits is whole or none at all
+    }
+    fcntl(err[1], F_SETFL, 0);
+    const pid_t child = test::StartProgram(
+        {kCli, c.command, "--start", "1", (work_ / "r.wav").string(), "-o",
+         (work_ / "old.out").string()},
+        (dir_.Path() / "stdout.txt").string(), err[1]);
+    ASSERT_GT(child, 0);
+    // Until the temporary file is there, or the program has ended without it.
+    int status = 0;
+    bool ended = false;
+    while (TemporaryFiles(work_, "old.out").empty()) {
+      ended = waitpid(child, &status, WNOHANG) == child;
+      if (ended) break;
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    ASSERT_FALSE(ended) << "the program ended before it made its temporary file: " << status;
+    ASSERT_EQ(kill(child, c.signal), 0);
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    close(err[0]);
+    close(err[1]);
+    // Ended by the signal, as without the removal; the old output as it was.
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == c.signal) << status;
+    EXPECT_EQ(TemporaryFiles(work_, "old.out"), std::set<std::string>{});
+    EXPECT_EQ(test::ReadBytes(work_ / "old.out"), "an older result that must survive\n");
+    EXPECT_EQ(Listing(), (std::set<std::string>{"r.wav", "old.out"}));
+  }
 }
 
 }  // namespace

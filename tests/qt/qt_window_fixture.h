@@ -111,10 +111,16 @@ class QtWindowTest : public ::testing::Test {
   QAction* Action(const std::string& name) {
     return view_->findChild<QAction*>(QString::fromStdString(name));
   }
-  // Makes the window the active one, so that keys reach it.
+  // Makes the window the active one, so that keys reach it: the event loop
+  // runs until it is, however long a busy machine takes; a hang is ctest's
+  // timeout to catch.
   void Activate() {
     view_->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(view_.get()));
+    while (!view_->isActiveWindow()) QTest::qWait(10);
+  }
+  // Lets the event loop run until the measurement's worker has ended.
+  void WaitWhileMeasuring() {
+    while (window_->Measuring()) QTest::qWait(10);
   }
   QLabel* Panel(int i) { return view_->findChild<QLabel*>(QString("StatusPanel%1").arg(i)); }
 

@@ -309,15 +309,14 @@ TEST_F(QtWindowTest, CtrlMMeasuresAsideAndTheResultCanBeCopiedEscapeCancels) {
   EXPECT_LT(bar.indexOf(Action("ToolButton3")), bar.indexOf(measure));
   EXPECT_LT(bar.indexOf(measure), bar.indexOf(Action("ToolButton8")));
 
-  view_->activateWindow();
-  ASSERT_TRUE(QTest::qWaitForWindowActive(view_.get()));
+  Activate();
   QTest::keyClick(view_.get(), Qt::Key_M, Qt::ControlModifier);
   ASSERT_TRUE(window_->Measuring());
   EXPECT_EQ(measure->text(), "Cancel");
   EXPECT_FALSE(Action("ToolButton1")->isEnabled());
   EXPECT_FALSE(Widget<QSpinBox>("SpinEdit1")->isEnabled());
   EXPECT_FALSE(Widget<QGroupBox>("GrafikRadio")->isEnabled());
-  ASSERT_TRUE(QTest::qWaitFor([&] { return !window_->Measuring(); }, 60000));
+  WaitWhileMeasuring();
   EXPECT_EQ(measure->text(), "Measure");
   EXPECT_TRUE(Action("ToolButton1")->isEnabled());
   EXPECT_TRUE(Widget<QSpinBox>("SpinEdit1")->isEnabled());
@@ -352,7 +351,7 @@ TEST_F(QtWindowTest, CtrlMMeasuresAsideAndTheResultCanBeCopiedEscapeCancels) {
   measure->trigger();
   ASSERT_TRUE(window_->Measuring());
   QTest::keyClick(view_.get(), Qt::Key_Escape);
-  ASSERT_TRUE(QTest::qWaitFor([&] { return !window_->Measuring(); }, 60000));
+  WaitWhileMeasuring();
   EXPECT_EQ(line->text(), "Cancelled");
 }
 

@@ -257,23 +257,27 @@ TEST_F(MeasureWindowTest, WhileItRunsTheWindowTakesNoInputButCancel) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     Start(*c.edition->edition, path);
-    // Stands in for the measurement: reports 30 % until it is told to stop.
+    // Stands in for the measurement: reports 30 % until it is told to stop,
+    // however long that takes.
     std::atomic<double> given_celsius{-300};
-    std::atomic<bool> stopped{false};
+    std::atomic<bool> reported{false}, stopped{false};
     window_->SetMeasurer([&](const RecordingSamples&, const MeasureSettings& settings,
                              const MeasureProgress& progress) {
       given_celsius = settings.temperature_c;
-      const auto deadline = std::chrono::steady_clock::now() + 30s;
-      while (progress(0.3) && std::chrono::steady_clock::now() < deadline)
+      bool going = progress(0.3);
+      reported = true;
+      while (going) {
         std::this_thread::sleep_for(1ms);
+        going = progress(0.3);
+      }
       stopped = true;
       Measurement m;
       m.refusal = Refusal::Cancelled;
       return m;
     });
     PressMeasure();
-    while (given_celsius == -300) std::this_thread::sleep_for(1ms);
-    std::this_thread::sleep_for(5ms);
+    // Until the worker has reported, not for a while that a busy machine may outlast.
+    while (!reported) std::this_thread::sleep_for(1ms);
     measure_clock_->Advance(50);
     EXPECT_EQ(w().Gauge1.Progress(), 30);
     EXPECT_TRUE(w().Gauge1.Visible());
