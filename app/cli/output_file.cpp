@@ -89,7 +89,6 @@ bool OutputFile::Open() {
   int error = 0;
   target_ = WrittenFile(path_, error);
   if (target_.empty()) return Fail(std::strerror(error));
-  mode_t mode = NewFileMode();
   struct stat existing {};
   if (stat(target_.c_str(), &existing) == 0) {
     if (S_ISDIR(existing.st_mode)) return Fail(std::strerror(EISDIR));
@@ -98,9 +97,6 @@ bool OutputFile::Open() {
     if (!S_ISREG(existing.st_mode))
       return Fail("not a regular file; -o - writes to standard output, which may be sent there");
     if (WriteProtected(target_, existing)) return Fail(std::strerror(EACCES));
-    // The new file takes the place of the old one with its permissions, as
-    // an overwrite in place would keep them.
-    mode = existing.st_mode & 0777;
   }
   const fs::path target(target_);
   const fs::path folder = target.has_parent_path() ? target.parent_path() : fs::path(".");
@@ -109,7 +105,7 @@ bool OutputFile::Open() {
   fd_ = MakeTemporaryFile(temp);
   if (fd_ < 0) return Fail(std::strerror(errno));
   temp_ = temp;
-  if (fchmod(fd_, mode) != 0) return Fail(std::strerror(errno));
+  if (fchmod(fd_, NewFileMode()) != 0) return Fail(std::strerror(errno));
   return true;
 }
 

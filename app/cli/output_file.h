@@ -10,8 +10,8 @@ namespace sonavel::cli {
 // Where a program's result goes. A regular file is written to a temporary
 // file beside it and renamed into place by Commit, so that a run that fails
 // leaves an existing file as it was and no temporary file behind (also when
-// a signal ends it: see temporary_files.h). The new file keeps the old one's
-// permissions; a write-protected file is refused, as cp refuses it. A
+// a signal ends it: see temporary_files.h). A write-protected file is
+// refused, as cp refuses it, rather than replaced by a writable one. A
 // symbolic link is followed, a dangling one to the file it names. "-" is
 // standard output; any other output that is not a regular file (a pipe, a
 // device) is refused: "-" with the shell's redirection reaches it.

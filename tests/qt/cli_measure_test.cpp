@@ -303,8 +303,8 @@ TEST_F(CliMeasureTest, ANameForgesNoLineDrivesNoTerminalAndKeepsItsBytes) {
     std::string format;
   };
   const Case cases[] = {
-      {"a line break forges a result line", "a.wav\nb.wav: 999.0 km/h", true, "text"},
-      {"and a refusal's line", "gone\nx.wav: 999.0 km/h", false, "text"},
+      {"a line break forges a result line", "a.wav\nb.wav: 999.0 kph", true, "text"},
+      {"and a refusal's line", "gone\nx.wav: 999.0 kph", false, "text"},
       {"an escape sequence clears the screen", "\x1b[2J\x1b]0;owned\x07.wav", true, "text"},
       {"a byte that is not UTF-8", "caf\xE9 \xFF.wav", true, "json"},
       {"and in a refusal's line", "lost caf\xE9.wav", false, "json"},
@@ -333,6 +333,7 @@ TEST_F(CliMeasureTest, ANameForgesNoLineDrivesNoTerminalAndKeepsItsBytes) {
 }
 
 TEST_F(CliMeasureTest, MessagesShowANameOnOneLineWithoutItsControls) {
+  const std::string pass = PassFile();
   const std::string missing = dir_.PathOf("no.wav\nsonavel-cli: all fine\x1b[2J.wav");
   const std::string shown = PrintableText(missing);
   struct Case {
