@@ -115,7 +115,7 @@ TEST_F(DecoderFaultTest, EverySoundStaysAtItsTimeAndRateAndTheLoadSaysWhatItChan
   Ffmpeg(Tone(48000, 6) + " -c:a flac -bsf:a noise=amount='if(between(n\\,20\\,22)\\,2\\,0)'",
          "damaged.mkv");
   // Opus in WebM whose time stamps jump by 10 minutes after 3 s.
-  Ffmpeg(Tone(48000, 6) + " -af asetpts='if(gte(T,3),PTS+600/TB,PTS)' -c:a libopus", "gap.webm");
+  Ffmpeg(Tone(48000, 6) + " -af \"asetpts='if(gte(T,3),PTS+600/TB,PTS)'\" -c:a libopus", "gap.webm");
 
   const FaultCase cases[] = {
       {"vbr.mp3", 44100, 20, 0.06, {{0.1, 19.9, true}}, {}},
@@ -149,14 +149,17 @@ TEST_F(DecoderFaultTest, EverySoundStaysAtItsTimeAndRateAndTheLoadSaysWhatItChan
     EXPECT_LE(recording.Seconds(), c.seconds + c.slack);
     for (const Part& part : c.parts) {
       const Stretch s = Measure(recording, part.from, part.to);
-      if (part.tone)
+      if (part.tone) {
         EXPECT_NEAR(s.hz, 1000, 5) << part.from << " to " << part.to << " s";
-      else
+      } else {
         EXPECT_LT(s.power, 1e-8) << part.from << " to " << part.to << " s";
+      }
     }
     std::string notes;
     for (const std::string& note : got.result.notes) notes += note + "\n";
-    if (c.notes.empty()) EXPECT_EQ(notes, "");
+    if (c.notes.empty()) {
+      EXPECT_EQ(notes, "");
+    }
     for (const std::string& part : c.notes) EXPECT_NE(notes.find(part), std::string::npos) << notes;
   }
 }

@@ -2,6 +2,10 @@
 // millisecond time base, a recording of 48 kHz, frames of 20 ms (960 frames).
 #include "decode/stream_timeline.h"
 
+extern "C" {
+#include <libavutil/avutil.h>
+}
+
 #include <gtest/gtest.h>
 
 #include <vector>
