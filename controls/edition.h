@@ -198,6 +198,13 @@ struct Edition {
   std::string UnsupportedCodec;  // followed by " " and the codec's name
   std::string DamagedFile;       // followed by " (" and the decoder's reason ")"
   std::string RecordingTooLong;  // followed by " (" and the limit ")"
+  // What a decoded load left out or changed, told once the file is loaded;
+  // {count}, {seconds}, {time}, {rate}, {channels} and {first_rate} stand
+  // for the numbers.
+  std::string DamagedBlocks;   // {count}, {seconds}
+  std::string SoundConverted;  // {time}, {rate}, {channels}, {first_rate}
+  std::string SilenceFilled;   // {count}, {seconds}, {time}
+  std::string JumpLeftOut;     // {seconds}, {time}
   // The status bar's note of the part of a long recording analysed: "Part from 42.0 s".
   std::string PartFromWord;
 

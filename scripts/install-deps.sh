@@ -14,6 +14,8 @@ packages=(
   libasound2-dev                         # playback
   libsndfile1-dev                        # the WAV reader tests' reference decoder
   libavformat-dev libavcodec-dev libavutil-dev  # every other recording (decode/)
+  libswresample-dev                      # a stream whose rate changes part way (decode/)
+  strace                                 # the decoder tests watch what a load opens
   ffmpeg                                 # the decoder tests make their files with it
   libfftw3-dev libeigen3-dev             # the automatic measurement (measure/)
   zlib1g-dev                             # PNG images of the command line

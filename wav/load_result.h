@@ -3,6 +3,7 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace sonavel {
 
@@ -16,6 +17,9 @@ struct LoadResult {
   int32_t sample_count = 0;  // frames in the store
   // The status texts of panels 1 to 3: rate, frames and duration (index 0 unused).
   std::array<std::string, 4> status;
+  // What the load left out or changed that the reader must know (damaged
+  // blocks left out, silence put in), one sentence each without full stop.
+  std::vector<std::string> notes;
 };
 
 // Told of a load's progress as it happens, so that what was found before an

@@ -1,5 +1,7 @@
 #include "app/cli/recording_analysis.h"
 
+#include <cstdio>
+
 #include "analysis/fft.h"
 #include "analysis/refresh.h"
 #include "analysis/transform_pipeline.h"
@@ -65,6 +67,9 @@ std::optional<std::string> RecordingAnalysis::Load(const std::string& path) {
   } catch (const SonavelError& e) {
     return ErrorBoxText(e.what());
   }
+  // What the decoder left out or put in is told; the recording is read all the same.
+  for (const std::string& note : loaded_.notes)
+    std::fprintf(stderr, "sonavel-cli: %s: %s\n", path.c_str(), note.c_str());
   return std::nullopt;
 }
 

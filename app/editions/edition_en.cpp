@@ -32,6 +32,13 @@ const Edition kEnglishEdition = {
     .UnsupportedCodec = "unsupported codec",
     .DamagedFile = "damaged or cut-off file",
     .RecordingTooLong = "recording too long to keep in memory",
+    .DamagedBlocks = "damaged blocks left out: {count} ({seconds} s of sound)",
+    .SoundConverted = "the sample rate or the channels change at {time} s (to {rate} Hz, "
+                      "{channels} ch.); converted to the start's {first_rate} Hz",
+    .SilenceFilled = "jumps in the time stamps filled with silence: {count} ({seconds} s), "
+                     "the first at {time} s",
+    .JumpLeftOut = "the time stamps jump by {seconds} s at {time} s, too far to fill with "
+                   "silence; the sound after the jump follows at once",
     .PartFromWord = "Part from",
     .TemperatureInFahrenheit = true,
     .ShowsDegreesC = true,

@@ -62,8 +62,9 @@ void TSonavel::InitWAVFile() {
 void TSonavel::LoadRecording() {
   WindowLoadObserver observer(w_, platform_);
   loading_ = true;
+  LoadResult loaded;
   try {
-    OpenRecording(s_, edition_, observer, other_formats_);
+    loaded = OpenRecording(s_, edition_, observer, other_formats_);
   } catch (const std::exception& e) {
     loading_ = false;
     if (observer.ShowedProgress()) w_.Gauge1.SetVisible(false);
@@ -82,6 +83,12 @@ void TSonavel::LoadRecording() {
   loading_ = false;
   if (observer.ShowedProgress()) w_.Gauge1.SetVisible(false);
   ShowOverview();
+  // What the decoder left out or put in stays named under the picture.
+  if (!loaded.notes.empty()) {
+    std::string notes;
+    for (const std::string& note : loaded.notes) notes += (notes.empty() ? "" : "; ") + note;
+    ShowLoadMessage(NamedLoadText(edition_.Load.Named, s_.FileName, notes));
+  }
 }
 
 // The line under the picture names the file a load could not show.

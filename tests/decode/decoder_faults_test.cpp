@@ -1,0 +1,196 @@
+// Recordings whose streams are not one even run of sound, made in the test with
+// the ffmpeg program: each loads with every sound at its own time and rate,
+// and the load tells what it left out or put in.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <vector>
+
+#include "controls/errors.h"
+#include "decode/ffmpeg_decoder.h"
+#include "support/temp_dir.h"
+#include "wav/open_recording.h"
+
+namespace sonavel {
+namespace {
+
+struct Loaded {
+  std::unique_ptr<AnalysisState> state = NewAnalysisState();
+  LoadResult result;
+  std::string error;
+};
+
+Loaded Open(const std::string& path, const Edition& edition = kEnglishEdition) {
+  Loaded loaded;
+  loaded.state->FileName = path;
+  FfmpegDecoder decoder;
+  LoadObserver quiet;
+  try {
+    loaded.result = OpenRecording(*loaded.state, edition, quiet, &decoder);
+  } catch (const SonavelError& e) {
+    loaded.error = e.what();
+  }
+  return loaded;
+}
+
+// The left channel between two times: its mean square and the frequency of
+// its tone, from the rate at which it crosses zero.
+struct Stretch {
+  double power = 0;
+  double hz = 0;
+};
+
+Stretch Measure(const RecordingSamples& recording, double from, double to) {
+  const int64_t first = static_cast<int64_t>(from * recording.SampleRate());
+  const int64_t count = static_cast<int64_t>((to - from) * recording.SampleRate());
+  std::vector<float> x(static_cast<size_t>(count));
+  recording.Read(0, first, count, x.data());
+  Stretch s;
+  int crossings = 0;
+  for (size_t i = 0; i < x.size(); ++i) {
+    s.power += double(x[i]) * x[i] / x.size();
+    if (i > 0 && (x[i - 1] < 0) != (x[i] < 0)) ++crossings;
+  }
+  s.hz = crossings / 2.0 / (to - from);
+  return s;
+}
+
+class DecoderFaultTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() { dir_ = new test::TempDir("sonavel-decoder-faults"); }
+  static void TearDownTestSuite() { delete dir_; }
+
+  // Runs the ffmpeg program with `arguments` and the output `name`; its path.
+  static std::string Ffmpeg(const std::string& arguments, const std::string& name) {
+    const std::string path = dir_->PathOf(name);
+    const std::string command = "ffmpeg -nostdin -loglevel error -y " + arguments + " " + path;
+    if (std::system(command.c_str()) != 0) ADD_FAILURE() << "could not run: " << command;
+    return path;
+  }
+
+  static std::vector<uint8_t> Bytes(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::vector<uint8_t>((std::istreambuf_iterator<char>(in)), {});
+  }
+
+  static inline test::TempDir* dir_ = nullptr;
+};
+
+// A tone of 1 kHz at `rate` for `seconds`, as the ffmpeg program's input.
+std::string Tone(int rate, double seconds) {
+  return "-f lavfi -i sine=frequency=1000:sample_rate=" + std::to_string(rate) +
+         ":duration=" + std::to_string(seconds);
+}
+
+struct Part {
+  double from, to;  // seconds of the loaded recording
+  bool tone;        // the 1 kHz tone, or silence
+};
+
+struct FaultCase {
+  const char* name;
+  int rate;                 // of the loaded recording
+  double seconds;           // its length
+  double slack;             // seconds a codec may add at the start and end
+  std::vector<Part> parts;  // what lies where
+  std::vector<std::string> notes;
+};
+
+TEST_F(DecoderFaultTest, EverySoundStaysAtItsTimeAndRateAndTheLoadSaysWhatItChanged) {
+  // A VBR MP3 without the header that states its length: the library can only
+  // estimate it from the first frames' bit rate (a loud start makes it short).
+  Ffmpeg(Tone(44100, 20) + " -f lavfi -i anoisesrc=a=0.002:d=20:r=44100 -filter_complex "
+             "amix=inputs=2:normalize=0 -c:a libmp3lame -q:a 4 -write_xing 0",
+         "vbr.mp3");
+  // Two MP3 files of 44.1 and 22.05 kHz, one after the other in one file.
+  std::vector<uint8_t> joined = Bytes(Ffmpeg(Tone(44100, 8) + " -c:a libmp3lame", "44k.mp3"));
+  const std::vector<uint8_t> second = Bytes(Ffmpeg(Tone(22050, 8) + " -c:a libmp3lame", "22k.mp3"));
+  joined.insert(joined.end(), second.begin(), second.end());
+  dir_->Write("joined.mp3", joined);
+  // FLAC in Matroska whose blocks 20 to 22 (of 96 ms each, from 1.92 s) are damaged.
+  Ffmpeg(Tone(48000, 6) + " -c:a flac -bsf:a noise=amount='if(between(n\\,20\\,22)\\,2\\,0)'",
+         "damaged.mkv");
+  // Opus in WebM whose time stamps jump by 10 minutes after 3 s.
+  Ffmpeg(Tone(48000, 6) + " -af \"asetpts='if(gte(T,3),PTS+600/TB,PTS)'\" -c:a libopus", "gap.webm");
+
+  const FaultCase cases[] = {
+      {"vbr.mp3", 44100, 20, 0.06, {{0.1, 19.9, true}}, {}},
+      {"joined.mp3",
+       44100,
+       16,
+       0.15,
+       {{0.1, 7.9, true}, {8.2, 15.8, true}},
+       {"the sample rate or the channels change at 8.",
+        "(to 22050 Hz, 1 ch.); converted to the start's 44100 Hz"}},
+      {"damaged.mkv",
+       48000,
+       6,
+       0,
+       {{0.1, 1.9, true}, {1.93, 2.2, false}, {2.22, 5.9, true}},
+       {"damaged blocks left out: 3 (0.288 s of sound)"}},
+      {"gap.webm",
+       48000,
+       606,
+       0.03,
+       {{0.1, 2.9, true}, {3.1, 602.9, false}, {603.1, 605.9, true}},
+       {"jumps in the time stamps filled with silence: 1 (600.0", "the first at 3.0"}},
+  };
+  for (const FaultCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    Loaded got = Open(dir_->PathOf(c.name));
+    ASSERT_EQ(got.error, "");
+    const RecordingSamples& recording = got.state->Recording;
+    EXPECT_EQ(recording.SampleRate(), c.rate);
+    EXPECT_GE(recording.Seconds(), c.seconds - 1e-9);
+    EXPECT_LE(recording.Seconds(), c.seconds + c.slack);
+    for (const Part& part : c.parts) {
+      const Stretch s = Measure(recording, part.from, part.to);
+      if (part.tone) {
+        EXPECT_NEAR(s.hz, 1000, 5) << part.from << " to " << part.to << " s";
+      } else {
+        EXPECT_LT(s.power, 1e-8) << part.from << " to " << part.to << " s";
+      }
+    }
+    std::string notes;
+    for (const std::string& note : got.result.notes) notes += note + "\n";
+    if (c.notes.empty()) {
+      EXPECT_EQ(notes, "");
+    }
+    for (const std::string& part : c.notes) EXPECT_NE(notes.find(part), std::string::npos) << notes;
+  }
+}
+
+TEST_F(DecoderFaultTest, TheSoundAfterADamagedBlockIsTheUndamagedFilesOwn) {
+  // Lossless blocks: every sample after the damage is where the clean file has it.
+  const std::string clean = Ffmpeg(Tone(48000, 6) + " -c:a flac", "clean.mkv");
+  const std::string damaged = Ffmpeg(
+      Tone(48000, 6) + " -c:a flac -bsf:a noise=amount='if(between(n\\,20\\,22)\\,2\\,0)'",
+      "damaged2.mkv");
+  Loaded want = Open(clean);
+  Loaded got = Open(damaged);
+  ASSERT_EQ(want.error, "");
+  ASSERT_EQ(got.error, "");
+  ASSERT_EQ(got.state->Recording.Frames(), want.state->Recording.Frames());
+  const int64_t after = 23 * 4608;  // the first undamaged block after the damage
+  const int64_t count = want.state->Recording.Frames() - after;
+  std::vector<float> a(count), b(count);
+  want.state->Recording.Read(0, after, count, a.data());
+  got.state->Recording.Read(0, after, count, b.data());
+  EXPECT_EQ(a, b);
+}
+
+TEST_F(DecoderFaultTest, TheNotesAreInTheEditionsLanguage) {
+  Ffmpeg(Tone(48000, 6) + " -c:a flac -bsf:a noise=amount='if(between(n\\,20\\,22)\\,2\\,0)'",
+         "damaged3.mkv");
+  Loaded got = Open(dir_->PathOf("damaged3.mkv"), kGermanEdition);
+  ASSERT_EQ(got.error, "");
+  EXPECT_EQ(got.result.notes,
+            std::vector<std::string>{"beschädigte Blöcke ausgelassen: 3 (0.288 s Ton)"});
+}
+
+}  // namespace
+}  // namespace sonavel
