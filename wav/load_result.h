@@ -16,6 +16,8 @@ struct LoadResult {
   int32_t sample_count = 0;  // frames in the store
   // The status texts of panels 1 to 3: rate, frames and duration (index 0 unused).
   std::array<std::string, 4> status;
+  // What the user should know of a load that succeeded: a header that was wrong.
+  std::string warning;
 };
 
 // Told of a load's progress as it happens, so that what was found before an

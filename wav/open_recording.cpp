@@ -29,7 +29,9 @@ struct FileCloser {
 RecordingKind SniffRecording(ByteSource& head) {
   const uint8_t* b = head.Take(4);
   if (b == nullptr) return RecordingKind::Other;
-  if (Is(b, "RF64") || Is(b, "RIFX")) return RecordingKind::OtherWav;
+  // Big-endian WAV is refused by name: decoders read it as noise.
+  if (Is(b, "RIFX")) return RecordingKind::PcmWav;
+  if (Is(b, "RF64")) return RecordingKind::OtherWav;
   if (!Is(b, "RIFF")) return RecordingKind::Other;
   // From here on a header cut short is the WAV reader's to report.
   if (!head.Skip(4) || (b = head.Take(4)) == nullptr) return RecordingKind::PcmWav;

@@ -11,8 +11,8 @@ namespace sonavel {
 // Which reader a file's first bytes call for.
 enum class RecordingKind {
   PcmWav,    // a RIFF WAVE file of PCM or float samples (or one whose header is
-             // cut short): the WAV reader's, errors included
-  OtherWav,  // RF64, RIFX, another RIFF form or another coding: the decoder's,
+             // cut short), or a RIFX file: the WAV reader's, errors included
+  OtherWav,  // RF64, another RIFF form or another coding: the decoder's,
              // with the WAV reader's message when it cannot read it either
   Other,     // anything else: the decoder's
 };

@@ -18,6 +18,11 @@ struct WavLayout {
   size_t frame_bytes = 0;    // from one frame's first byte to the next one's
   size_t channel_bytes = 0;  // from channel 0's sample to channel 1's
   std::string format_name;
+  // Frames to read: the header's count, or, when its data size is wrong in a
+  // file longer than the store, as many as the file holds.
+  int64_t frames = 0;
+  // Set when the header's data size does not match such a file: the warning.
+  std::string size_warning;
 };
 
 // Walks the RIFF chunks of a WAV file up to its sample data: fills the

@@ -72,8 +72,8 @@ void ReadSamples(AnalysisState& s, const Edition& ed, ByteSource& src, const Wav
   const SampleFormat format = layout.format;
   const size_t bytes = static_cast<size_t>(format.bytes);
   s.Recording.Reset(stereo ? 2 : 1, s.SampleRate, PrecisionOf(format));
-  SampleStoreWriter store(s, observer, stereo, s.FrameTotal);
-  const int64_t total = std::max(s.FrameTotal, 0);
+  const int64_t total = layout.frames;
+  SampleStoreWriter store(s, observer, stereo, total);
   int64_t read = 0;
   int64_t reported = 0;
   while (read < total) {
@@ -138,6 +138,7 @@ LoadResult ReadWavefile(AnalysisState& state, const Edition& edition, ByteSource
   ReadSamples(state, edition, source, layout, recording);
   if (state.AutoHop) state.HopUnits = Optimum(state);
   result.format = layout.format_name;
+  result.warning = layout.size_warning;
   result.channels = layout.channels;
   result.sample_rate = state.SampleRate;
   result.frame_total = state.FrameTotal;

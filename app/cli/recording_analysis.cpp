@@ -1,5 +1,7 @@
 #include "app/cli/recording_analysis.h"
 
+#include <cstdio>
+
 #include "analysis/fft.h"
 #include "analysis/refresh.h"
 #include "analysis/transform_pipeline.h"
@@ -65,6 +67,10 @@ std::optional<std::string> RecordingAnalysis::Load(const std::string& path) {
   } catch (const SonavelError& e) {
     return ErrorBoxText(e.what());
   }
+  // Nothing to analyse or measure is a failed load here, not an empty picture.
+  if (s.SampleCount <= 0) return ErrorBoxText(kEnglishEdition.NoSamples);
+  if (!loaded_.warning.empty())
+    std::fprintf(stderr, "sonavel-cli: %s: warning: %s\n", path.c_str(), loaded_.warning.c_str());
   return std::nullopt;
 }
 

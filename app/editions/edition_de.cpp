@@ -25,6 +25,12 @@ const Edition kGermanEdition = {
     .Rf64Container = "RF64 (WAV-Datei über 4 GB)",
     .RifxContainer = "RIFX (WAV-Datei mit Big-Endian-Zahlen)",
     .NoFmtChunk = "kein fmt-Abschnitt vor den Klangdaten",
+    .NoChannels = "Ungültige WAV-Datei: der Kopf nennt 0 Kanäle",
+    .RateOutOfRange =
+        "Ungültige WAV-Datei: eine Abtastrate von {rate} Hz liegt außerhalb von 1 kHz bis 768 kHz",
+    .NoSamples = "Die Aufnahme enthält keine Abtastwerte",
+    .HeaderSizeWrong = "Die Datengröße im WAV-Kopf ({stated} Bytes) stimmt nicht; bis zum "
+                       "Dateiende gelesen: {found} Abtastwerte",
     .NotASoundFile = "keine Tondatei",
     .NoAudioStreamIn = "keine Tonspur in",
     .UnsupportedCodec = "nicht unterstützter Codec",

@@ -27,6 +27,11 @@ const Edition kEnglishEdition = {
     .Rf64Container = "RF64 (a WAV file of more than 4 GB)",
     .RifxContainer = "RIFX (a WAV file with big-endian numbers)",
     .NoFmtChunk = "no fmt chunk before the sound data",
+    .NoChannels = "Invalid WAV file: the header gives 0 channels",
+    .RateOutOfRange = "Invalid WAV file: a sample rate of {rate} Hz is outside 1 kHz to 768 kHz",
+    .NoSamples = "The recording holds no samples",
+    .HeaderSizeWrong = "The WAV header's data size ({stated} bytes) is wrong; read to the end of "
+                       "the file: {found} samples",
     .NotASoundFile = "not a sound file",
     .NoAudioStreamIn = "no audio stream in",
     .UnsupportedCodec = "unsupported codec",

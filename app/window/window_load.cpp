@@ -45,6 +45,8 @@ void TSonavel::InitWAVFile() {
     // Without samples the picture stays blank: say why.
     if (s_.SampleCount <= 0)
       ShowLoadMessage(NamedLoadText(edition_.Load.NoSound, s_.FileName, ""));
+    else if (!load_warning_.empty())
+      ShowLoadMessage(NamedLoadText(edition_.Load.Named, s_.FileName, load_warning_));
   } else {
     s_.FileValid = false;
     w_.StatusBar1.SetPanelText(0, kLoadError);
@@ -62,8 +64,9 @@ void TSonavel::InitWAVFile() {
 void TSonavel::LoadRecording() {
   WindowLoadObserver observer(w_, platform_);
   loading_ = true;
+  load_warning_.clear();
   try {
-    OpenRecording(s_, edition_, observer, other_formats_);
+    load_warning_ = OpenRecording(s_, edition_, observer, other_formats_).warning;
   } catch (const std::exception& e) {
     loading_ = false;
     if (observer.ShowedProgress()) w_.Gauge1.SetVisible(false);
