@@ -11,13 +11,12 @@
 namespace sonavel {
 namespace {
 
-// The reader's 32-bit fields were signed: a size of 2 GiB or more read as
-// negative, and the German run-time library stopped at it. That stays for
-// files the store can hold whole; a file with more bytes than any layout's
-// 700000 frames take is judged by what it really holds.
-constexpr uint64_t kStoreBytesAtMost = uint64_t{kMaxSamples} * 16;
-
-constexpr uint32_t kTopBit = 0x80000000u;
+// The reader's 32-bit fields are signed: a size of 2 GiB or more reads as
+// negative, and the German run-time library stops at it. That stays for
+// files the store holds whole; a longer file is judged by what it holds. The
+// RIFF length comes before the layout is known: a file with more bytes than
+// 700000 frames of one byte counts as longer.
+constexpr uint64_t kStoreBytesAtLeast = uint64_t{kMaxSamples};
 
 uint32_t UDWord(const uint8_t* b) {
   return b[0] | b[1] << 8 | b[2] << 16 | uint32_t{b[3]} << 24;
@@ -104,7 +103,7 @@ int32_t RiffWalk::ReadDWord() {
 // no overflow.
 int32_t RiffWalk::ReadRiffLength() {
   const std::optional<uint64_t> left = src_.Remaining();
-  if (!left || *left <= kStoreBytesAtMost) return ReadDWord();
+  if (!left || *left <= kStoreBytesAtLeast) return ReadDWord();
   return static_cast<int32_t>(UDWord(Step(4)));
 }
 
