@@ -204,10 +204,19 @@ std::vector<uint8_t> Rifx(uint16_t bits) {
     for (int i = bytes - 1; i >= 0; --i) out.push_back(static_cast<uint8_t>(v >> (8 * i)));
   };
   auto id = [&](const char* text) { out.insert(out.end(), text, text + 4); };
-  id("RIFX"), be(static_cast<uint32_t>(36 + data.size()), 4), id("WAVE");
-  id("fmt "), be(16, 4), be(1, 2), be(1, 2), be(44100, 4), be(44100u * align, 4), be(align, 2),
-      be(bits, 2);
-  id("data"), be(static_cast<uint32_t>(data.size()), 4);
+  id("RIFX");
+  be(static_cast<uint32_t>(36 + data.size()), 4);
+  id("WAVE");
+  id("fmt ");
+  be(16, 4);
+  be(1, 2);  // PCM
+  be(1, 2);  // mono
+  be(44100, 4);
+  be(44100u * align, 4);
+  be(align, 2);
+  be(bits, 2);
+  id("data");
+  be(static_cast<uint32_t>(data.size()), 4);
   out.insert(out.end(), data.begin(), data.end());
   return out;
 }
