@@ -112,7 +112,9 @@ int32_t RiffWalk::ReadRiffLength() {
 // than the file holds (a stream's 0xFFFFFFFF or 0x7FFFFFFF, or a file cut
 // short), the file is read to its end with a warning.
 void RiffWalk::ReadDataSize(WavLayout& layout) {
-  const std::optional<uint64_t> left = src_.Remaining();
+  // The bytes after the size's own four.
+  std::optional<uint64_t> left = src_.Remaining();
+  if (left) left = *left >= 4 ? *left - 4 : 0;
   const bool beyond_store =
       left && layout.frame_bytes > 0 && *left / layout.frame_bytes > uint64_t{kMaxSamples};
   if (!beyond_store) {
