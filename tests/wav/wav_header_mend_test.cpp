@@ -203,7 +203,9 @@ std::vector<uint8_t> Rifx(uint16_t bits) {
   auto be = [&](uint32_t v, int bytes) {
     for (int i = bytes - 1; i >= 0; --i) out.push_back(static_cast<uint8_t>(v >> (8 * i)));
   };
-  auto id = [&](const char* text) { out.insert(out.end(), text, text + 4); };
+  auto id = [&](const char* text) {
+    for (int i = 0; i < 4; ++i) out.push_back(static_cast<uint8_t>(text[i]));
+  };
   id("RIFX");
   be(static_cast<uint32_t>(36 + data.size()), 4);
   id("WAVE");
@@ -217,7 +219,7 @@ std::vector<uint8_t> Rifx(uint16_t bits) {
   be(bits, 2);
   id("data");
   be(static_cast<uint32_t>(data.size()), 4);
-  out.insert(out.end(), data.begin(), data.end());
+  for (uint8_t byte : data) out.push_back(byte);
   return out;
 }
 
