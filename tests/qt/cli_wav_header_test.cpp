@@ -31,7 +31,7 @@ TEST(CliWavHeaderTest, AFileWithoutSoundOrWithSenselessValuesFailsAndAStreamedOn
     std::string name;
     std::vector<uint8_t> bytes;
     int status;
-    std::string message;  // in the error output
+    std::string message;  // in the error output; measure's report line has it too
   };
   const std::vector<uint8_t> two_frames = test::Int16Samples({1000, -1000, 2000, -2000});
   const Case cases[] = {
@@ -53,7 +53,8 @@ TEST(CliWavHeaderTest, AFileWithoutSoundOrWithSenselessValuesFailsAndAStreamedOn
     for (const std::string command : {"info ", "measure "}) {
       const test::ProgramRun run = cli(command + path);
       EXPECT_EQ(run.status, c.status) << command << c.name << ": " << run.err;
-      EXPECT_NE(run.err.find(c.message), std::string::npos) << command << c.name << ": " << run.err;
+      const std::string said = run.err + run.out;
+      EXPECT_NE(said.find(c.message), std::string::npos) << command << c.name << ": " << said;
     }
   }
   const test::ProgramRun info = cli("info " + streamed);
