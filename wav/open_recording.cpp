@@ -84,7 +84,7 @@ LoadResult OpenRecording(AnalysisState& state, const Edition& edition, LoadObser
                          RecordingDecoder* other_formats) {
   const RecordingKind kind = SniffFile(state.FileName);
   if (kind == RecordingKind::PcmWav || other_formats == nullptr)
-    return OpenWavefile(state, edition, observer);
+    return OpenWavefile(state, edition, observer, true);
   try {
     LoadResult result = other_formats->Decode(state, edition, observer);
     if (state.AutoHop) state.HopUnits = Optimum(state);
@@ -92,7 +92,7 @@ LoadResult OpenRecording(AnalysisState& state, const Edition& edition, LoadObser
   } catch (const SonavelError&) {
     // A WAV file that no decoder reads at all is named as the WAV reader names it.
     if (kind == RecordingKind::OtherWav && state.Recording.Frames() == 0)
-      return OpenWavefile(state, edition, observer);
+      return OpenWavefile(state, edition, observer, true);
     throw;
   }
 }

@@ -21,8 +21,8 @@ enum class RecordingKind {
 RecordingKind SniffRecording(ByteSource& head);
 
 // The load of any recording: the WAV reader for PCM and float WAV files,
-// exactly as OpenWavefile, else `other_formats` (when there is one). Throws
-// SonavelError as they do; the open test must have succeeded.
+// exactly as OpenWavefile reading streams to their end, else `other_formats`
+// (when there is one). Throws SonavelError as they do; the open test must have succeeded.
 LoadResult OpenRecording(AnalysisState& state, const Edition& edition, LoadObserver& observer,
                          RecordingDecoder* other_formats);
 

@@ -48,8 +48,9 @@ std::string Printable(const std::string& id) {
 
 class RiffWalk {
  public:
-  RiffWalk(AnalysisState& s, const Edition& ed, ByteSource& src, LoadObserver& observer)
-      : s_(s), ed_(ed), src_(src), observer_(observer) {}
+  RiffWalk(AnalysisState& s, const Edition& ed, ByteSource& src, LoadObserver& observer,
+           bool streams_to_end)
+      : s_(s), ed_(ed), src_(src), observer_(observer), streams_to_end_(streams_to_end) {}
 
   WavLayout Walk();
 
@@ -84,6 +85,7 @@ class RiffWalk {
   const Edition& ed_;
   ByteSource& src_;
   LoadObserver& observer_;
+  const bool streams_to_end_;
 
   uint16_t format_tag_ = 0;
   uint16_t channel_count_ = 0;
@@ -103,7 +105,7 @@ int32_t RiffWalk::ReadDWord() {
 // no overflow.
 int32_t RiffWalk::ReadRiffLength() {
   const std::optional<uint64_t> left = src_.Remaining();
-  if (!left || *left <= kStoreBytesAtLeast) return ReadDWord();
+  if (!streams_to_end_ && (!left || *left <= kStoreBytesAtLeast)) return ReadDWord();
   return static_cast<int32_t>(UDWord(Step(4)));
 }
 
@@ -117,7 +119,10 @@ void RiffWalk::ReadDataSize(WavLayout& layout) {
   if (left) left = *left >= 4 ? *left - 4 : 0;
   const bool beyond_store =
       left && layout.frame_bytes > 0 && *left / layout.frame_bytes > uint64_t{kMaxSamples};
-  if (!beyond_store) {
+  const uint8_t* peek = src_.Buffered().size() >= 4 ? src_.Buffered().data() : nullptr;
+  const bool stream = streams_to_end_ && left && layout.frame_bytes > 0 && peek != nullptr &&
+                      UDWord(peek) >= 0x7FFFFFFFu && UDWord(peek) > *left;
+  if (!beyond_store && !stream) {
     s_.ChunkSize = ReadDWord();
     s_.DataSize = s_.ChunkSize;
     if (s_.BlockAlign == 0) throw SonavelError(ed_.ZeroBlockAlign);
@@ -252,8 +257,8 @@ WavLayout RiffWalk::Walk() {
 }  // namespace
 
 WavLayout WalkRiff(AnalysisState& s, const Edition& edition, ByteSource& source,
-                   LoadObserver& observer) {
-  return RiffWalk(s, edition, source, observer).Walk();
+                   LoadObserver& observer, bool streams_to_end) {
+  return RiffWalk(s, edition, source, observer, streams_to_end).Walk();
 }
 
 }  // namespace sonavel

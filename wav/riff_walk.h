@@ -30,7 +30,10 @@ struct WavLayout {
 // status texts of panels 1 to 3, and leaves the source at the first sample
 // byte. Throws SonavelError for a file that ends early, is no WAV file, or
 // holds samples the store cannot take; what was found until then stays.
+// With `streams_to_end`, a stream's data size (0x7FFFFFFF or more, beyond
+// the file's end) means "to the end of the file" also in a file the store
+// holds whole, where the reader's own rules read it as no frames or stop.
 WavLayout WalkRiff(AnalysisState& s, const Edition& edition, ByteSource& source,
-                   LoadObserver& observer);
+                   LoadObserver& observer, bool streams_to_end = false);
 
 }  // namespace sonavel

@@ -160,6 +160,32 @@ TEST_F(WavHeaderMendTest, TheInPlaceReaderAgreesWithTheLoadOnAStreamedFile) {
   EXPECT_EQ(samples->Frames(), state_->Recording.Frames());
 }
 
+TEST_F(WavHeaderMendTest, TheProgramsLoadReadsAShortStreamToItsEndWithAWarning) {
+  // 5000 frames, as `ffmpeg -f wav -` and arecord write them to a pipe.
+  test::TempDir dir("sonavel-wav-mend");
+  struct Case {
+    const char* what;
+    uint32_t riff, data;
+  };
+  const Case cases[] = {{"ffmpeg", kStream, kStream}, {"arecord", kArecord, kArecord}};
+  for (const Case& c : cases) {
+    for (const Edition* edition : {&kEnglishEdition, &kGermanEdition}) {
+      SCOPED_TRACE(std::string(c.what) + ", " + edition->Name);
+      state_->FileName = dir.Write("stream.wav", Patched(MonoEightBit(5000, c.data), 4, c.riff));
+      LoadObserver quiet;
+      LoadResult result;
+      ASSERT_NO_THROW(result = OpenRecording(*state_, *edition, quiet, nullptr));
+      EXPECT_EQ(state_->FrameTotal, 5000);
+      EXPECT_EQ(state_->SampleCount, 5000);
+      EXPECT_EQ(state_->Samples[0][5000], static_cast<uint8_t>(4999 * 7));
+      EXPECT_NE(result.warning.find(std::to_string(c.data)), std::string::npos) << result.warning;
+      auto samples = WavFileSamples::Open(state_->FileName, *edition);
+      ASSERT_NE(samples, nullptr);
+      EXPECT_EQ(samples->Frames(), 5000);
+    }
+  }
+}
+
 TEST_F(WavHeaderMendTest, HeadersNoRecorderWritesEndTheLoadWithAMessage) {
   const std::vector<uint8_t> data = test::Int16Samples({100, -100, 200, -200});
   auto with_rate = [&](uint32_t rate) { return WavBuilder().Pcm(2, rate, 16).Data(data).Bytes(); };
