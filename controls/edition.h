@@ -196,7 +196,7 @@ struct Edition {
   std::string NoChannels;
   std::string RateOutOfRange;
   std::string NoSamples;
-  // A warning, not an error: the data size in the header ({stated} bytes)
+  // A warning, not an error: the header's data size ({stated}, in bytes)
   // does not match the file, which was read to its end ({found} frames).
   std::string HeaderSizeWrong;
 

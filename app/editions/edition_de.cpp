@@ -29,8 +29,7 @@ const Edition kGermanEdition = {
     .RateOutOfRange =
         "Ungültige WAV-Datei: eine Abtastrate von {rate} Hz liegt außerhalb von 1 kHz bis 768 kHz",
     .NoSamples = "Die Aufnahme enthält keine Abtastwerte",
-    .HeaderSizeWrong = "Die Datengröße im WAV-Kopf ({stated} Bytes) stimmt nicht; bis zum "
-                       "Dateiende gelesen: {found} Abtastwerte",
+    .HeaderSizeWrong = "Datengröße {stated} im Kopf falsch: bis zum Ende gelesen, {found} Werte",
     .NotASoundFile = "keine Tondatei",
     .NoAudioStreamIn = "keine Tonspur in",
     .UnsupportedCodec = "nicht unterstützter Codec",

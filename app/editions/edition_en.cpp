@@ -30,8 +30,7 @@ const Edition kEnglishEdition = {
     .NoChannels = "Invalid WAV file: the header gives 0 channels",
     .RateOutOfRange = "Invalid WAV file: a sample rate of {rate} Hz is outside 1 kHz to 768 kHz",
     .NoSamples = "The recording holds no samples",
-    .HeaderSizeWrong = "The WAV header's data size ({stated} bytes) is wrong; read to the end of "
-                       "the file: {found} samples",
+    .HeaderSizeWrong = "data size {stated} in the header is wrong: read to the end, {found} samples",
     .NotASoundFile = "not a sound file",
     .NoAudioStreamIn = "no audio stream in",
     .UnsupportedCodec = "unsupported codec",
