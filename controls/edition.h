@@ -191,6 +191,14 @@ struct Edition {
   std::string Rf64Container;  // after UnsupportedFormat and ": "
   std::string RifxContainer;  // after UnsupportedFormat and ": "
   std::string NoFmtChunk;     // after UnsupportedFormat and ": "
+  // Headers no recorder writes: no channels, a rate ({rate} in Hz) outside
+  // what recorders make, or no samples at all.
+  std::string NoChannels;
+  std::string RateOutOfRange;
+  std::string NoSamples;
+  // A warning, not an error: the header's data size ({stated}, in bytes)
+  // does not match the file, which was read to its end ({found} frames).
+  std::string HeaderSizeWrong;
 
   // Messages of the decoder for every other recording.
   std::string NotASoundFile;

@@ -58,7 +58,7 @@ std::unique_ptr<WavFileSamples> WavFileSamples::Open(const std::string& path,
     FileByteSource source(file.get());
     const std::unique_ptr<AnalysisState> state = NewAnalysisState();
     LoadObserver quiet;
-    const WavLayout layout = WalkRiff(*state, edition, source, quiet);
+    const WavLayout layout = WalkRiff(*state, edition, source, quiet, true);
     const off_t at = ::ftello(file.get());
     struct stat info {};
     if (at < 0 || ::fstat(fd, &info) != 0 || state->FrameTotal <= 0 || state->SampleRate <= 0 ||

@@ -4,6 +4,8 @@
 #include <cerrno>
 #include <cstring>
 
+#include <sys/stat.h>
+
 #include "controls/errors.h"
 
 namespace sonavel {
@@ -35,6 +37,14 @@ SpanByteSource::SpanByteSource(std::span<const uint8_t> bytes) {
 
 FileByteSource::FileByteSource(std::FILE* file) : file_(file), block_(64 * 1024) {
   next_ = end_ = block_.data();
+}
+
+std::optional<uint64_t> FileByteSource::Remaining() const {
+  struct stat info {};
+  const off_t at = ::ftello(file_);
+  if (at < 0 || ::fstat(::fileno(file_), &info) != 0 || !S_ISREG(info.st_mode)) return std::nullopt;
+  const int64_t left = static_cast<int64_t>(info.st_size) - at + (end_ - next_);
+  return static_cast<uint64_t>(std::max<int64_t>(left, 0));
 }
 
 bool FileByteSource::Fill(size_t n) {

@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <optional>
 #include <span>
 #include <string>
 #include <vector>
@@ -34,6 +35,10 @@ class ByteSource {
   std::span<const uint8_t> Buffered() const { return {next_, end_}; }
   void Advance(size_t n) { next_ += n; }
 
+  // Bytes left to read, when the source knows: a header's sizes are judged
+  // against what the file really holds.
+  virtual std::optional<uint64_t> Remaining() const { return std::nullopt; }
+
   static constexpr size_t kMaxStep = 16;
 
  protected:
@@ -54,6 +59,9 @@ void SkipStep(ByteSource& source, uint64_t n, const std::string& at_end);
 class SpanByteSource : public ByteSource {
  public:
   explicit SpanByteSource(std::span<const uint8_t> bytes);
+  std::optional<uint64_t> Remaining() const override {
+    return static_cast<uint64_t>(end_ - next_);
+  }
 
  protected:
   bool Fill(size_t) override { return false; }
@@ -63,6 +71,7 @@ class SpanByteSource : public ByteSource {
 class FileByteSource : public ByteSource {
  public:
   explicit FileByteSource(std::FILE* file);
+  std::optional<uint64_t> Remaining() const override;
 
  protected:
   bool Fill(size_t n) override;

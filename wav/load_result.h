@@ -20,6 +20,8 @@ struct LoadResult {
   // What the load left out or changed that the reader must know (damaged
   // blocks left out, silence put in), one sentence each without full stop.
   std::vector<std::string> notes;
+  // What the user should know of a load that succeeded: a header that was wrong.
+  std::string warning;
 };
 
 // Told of a load's progress as it happens, so that what was found before an

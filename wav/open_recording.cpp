@@ -29,7 +29,9 @@ struct FileCloser {
 RecordingKind SniffRecording(ByteSource& head) {
   const uint8_t* b = head.Take(4);
   if (b == nullptr) return RecordingKind::Other;
-  if (Is(b, "RF64") || Is(b, "RIFX")) return RecordingKind::OtherWav;
+  // Big-endian WAV is refused by name: decoders read it as noise.
+  if (Is(b, "RIFX")) return RecordingKind::PcmWav;
+  if (Is(b, "RF64")) return RecordingKind::OtherWav;
   if (!Is(b, "RIFF")) return RecordingKind::Other;
   // From here on a header cut short is the WAV reader's to report.
   if (!head.Skip(4) || (b = head.Take(4)) == nullptr) return RecordingKind::PcmWav;
@@ -82,7 +84,7 @@ LoadResult OpenRecording(AnalysisState& state, const Edition& edition, LoadObser
                          RecordingDecoder* other_formats) {
   const RecordingKind kind = SniffFile(state.FileName);
   if (kind == RecordingKind::PcmWav || other_formats == nullptr)
-    return OpenWavefile(state, edition, observer);
+    return OpenWavefile(state, edition, observer, true);
   try {
     LoadResult result = other_formats->Decode(state, edition, observer);
     if (state.AutoHop) state.HopUnits = Optimum(state);
@@ -90,7 +92,7 @@ LoadResult OpenRecording(AnalysisState& state, const Edition& edition, LoadObser
   } catch (const SonavelError&) {
     // A WAV file that no decoder reads at all is named as the WAV reader names it.
     if (kind == RecordingKind::OtherWav && state.Recording.Frames() == 0)
-      return OpenWavefile(state, edition, observer);
+      return OpenWavefile(state, edition, observer, true);
     throw;
   }
 }

@@ -72,8 +72,8 @@ void ReadSamples(AnalysisState& s, const Edition& ed, ByteSource& src, const Wav
   const SampleFormat format = layout.format;
   const size_t bytes = static_cast<size_t>(format.bytes);
   s.Recording.Reset(stereo ? 2 : 1, s.SampleRate, PrecisionOf(format));
-  SampleStoreWriter store(s, observer, stereo, s.FrameTotal);
-  const int64_t total = std::max(s.FrameTotal, 0);
+  const int64_t total = layout.frames;
+  SampleStoreWriter store(s, observer, stereo, total);
   int64_t read = 0;
   int64_t reported = 0;
   while (read < total) {
@@ -127,17 +127,18 @@ std::optional<std::string> WavOpenProblem(const std::string& path) {
 }
 
 LoadResult ReadWavefile(AnalysisState& state, const Edition& edition, ByteSource& source,
-                        LoadObserver& observer) {
+                        LoadObserver& observer, bool streams_to_end) {
   state.DataLoaded = true;
   state.SampleCount = 0;  // no sample of an earlier file counts from here on
   state.Recording.Reset(1, 0, RecordingSamples::Precision::Int16);
   state.PartStart = 0;
   LoadResult result;
   RecordingObserver recording(observer, result);
-  const WavLayout layout = WalkRiff(state, edition, source, recording);
+  const WavLayout layout = WalkRiff(state, edition, source, recording, streams_to_end);
   ReadSamples(state, edition, source, layout, recording);
   if (state.AutoHop) state.HopUnits = Optimum(state);
   result.format = layout.format_name;
+  result.warning = layout.size_warning;
   result.channels = layout.channels;
   result.sample_rate = state.SampleRate;
   result.frame_total = state.FrameTotal;
@@ -145,7 +146,8 @@ LoadResult ReadWavefile(AnalysisState& state, const Edition& edition, ByteSource
   return result;
 }
 
-LoadResult OpenWavefile(AnalysisState& state, const Edition& edition, LoadObserver& observer) {
+LoadResult OpenWavefile(AnalysisState& state, const Edition& edition, LoadObserver& observer,
+                        bool streams_to_end) {
   state.DataLoaded = true;
   state.SampleCount = 0;
   state.Recording.Reset(1, 0, RecordingSamples::Precision::Int16);
@@ -161,7 +163,7 @@ LoadResult OpenWavefile(AnalysisState& state, const Edition& edition, LoadObserv
   }
   FileCloser closer{state};
   FileByteSource source(state.WavFile);
-  LoadResult result = ReadWavefile(state, edition, source, observer);
+  LoadResult result = ReadWavefile(state, edition, source, observer, streams_to_end);
   std::FILE* file = state.WavFile;
   state.WavFile = nullptr;
   if (std::fclose(file) != 0) throw SonavelError(std::strerror(errno));

@@ -23,11 +23,14 @@ inline bool WavFileOpens(const std::string& path) { return !WavOpenProblem(path)
 // stored position, whether there is a second channel. Throws SonavelError for
 // a file that ends early, cannot be read, or has a layout the store cannot
 // hold; the state then keeps what was read until then.
-LoadResult OpenWavefile(AnalysisState& state, const Edition& edition, LoadObserver& observer);
+// With `streams_to_end`, a streamed file's data size reads as "to the end"
+// (see WalkRiff); the programs' loads ask for it.
+LoadResult OpenWavefile(AnalysisState& state, const Edition& edition, LoadObserver& observer,
+                        bool streams_to_end = false);
 
 // The same from any byte source (tests and fuzzers read from memory).
 LoadResult ReadWavefile(AnalysisState& state, const Edition& edition, ByteSource& source,
-                        LoadObserver& observer);
+                        LoadObserver& observer, bool streams_to_end = false);
 
 // The frame advance in units of 4 samples for GraphicMode, FftLast and the
 // frames the store holds of the file (all of them when it fits).

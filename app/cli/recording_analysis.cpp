@@ -67,6 +67,10 @@ std::optional<std::string> RecordingAnalysis::Load(const std::string& path) {
   } catch (const SonavelError& e) {
     return ErrorBoxText(e.what());
   }
+  // Nothing to analyse or measure is a failed load here, not an empty picture.
+  if (s.SampleCount <= 0) return ErrorBoxText(kEnglishEdition.NoSamples);
+  if (!loaded_.warning.empty())
+    std::fprintf(stderr, "sonavel-cli: %s: warning: %s\n", path.c_str(), loaded_.warning.c_str());
   // What the decoder left out or put in is told; the recording is read all the same.
   for (const std::string& note : loaded_.notes)
     std::fprintf(stderr, "sonavel-cli: %s: %s\n", path.c_str(), note.c_str());

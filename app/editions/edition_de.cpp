@@ -25,6 +25,11 @@ const Edition kGermanEdition = {
     .Rf64Container = "RF64 (WAV-Datei über 4 GB)",
     .RifxContainer = "RIFX (WAV-Datei mit Big-Endian-Zahlen)",
     .NoFmtChunk = "kein fmt-Abschnitt vor den Klangdaten",
+    .NoChannels = "Ungültige WAV-Datei: der Kopf nennt 0 Kanäle",
+    .RateOutOfRange =
+        "Ungültige WAV-Datei: eine Abtastrate von {rate} Hz liegt außerhalb von 1 kHz bis 768 kHz",
+    .NoSamples = "Die Aufnahme enthält keine Abtastwerte",
+    .HeaderSizeWrong = "Datengröße {stated} im Kopf falsch: bis zum Ende gelesen, {found} Werte",
     .NotASoundFile = "keine Tondatei",
     .NoAudioStreamIn = "keine Tonspur in",
     .UnsupportedCodec = "nicht unterstützter Codec",

@@ -213,6 +213,8 @@ class TSonavel {
   RecordingDecoder* other_formats_ = nullptr;
   // A load lets the window repaint while it runs; its timer waits till the end.
   bool loading_ = false;
+  // The last load's warning (a header that was wrong), shown under the picture.
+  std::string load_warning_;
   Measurer measurer_;
   std::unique_ptr<MeasureRun> run_;
   std::optional<Measurement> measured_;  // the last result, until the next load

@@ -45,6 +45,8 @@ void TSonavel::InitWAVFile() {
     // Without samples the picture stays blank: say why.
     if (s_.SampleCount <= 0)
       ShowLoadMessage(NamedLoadText(edition_.Load.NoSound, s_.FileName, ""));
+    else if (!load_warning_.empty())
+      ShowLoadMessage(NamedLoadText(edition_.Load.Named, s_.FileName, load_warning_));
   } else {
     s_.FileValid = false;
     w_.StatusBar1.SetPanelText(0, kLoadError);
@@ -62,6 +64,7 @@ void TSonavel::InitWAVFile() {
 void TSonavel::LoadRecording() {
   WindowLoadObserver observer(w_, platform_);
   loading_ = true;
+  load_warning_.clear();
   LoadResult loaded;
   try {
     loaded = OpenRecording(s_, edition_, observer, other_formats_);
@@ -83,12 +86,11 @@ void TSonavel::LoadRecording() {
   loading_ = false;
   if (observer.ShowedProgress()) w_.Gauge1.SetVisible(false);
   ShowOverview();
-  // What the decoder left out or put in stays named under the picture.
-  if (!loaded.notes.empty()) {
-    std::string notes;
-    for (const std::string& note : loaded.notes) notes += (notes.empty() ? "" : "; ") + note;
-    ShowLoadMessage(NamedLoadText(edition_.Load.Named, s_.FileName, notes));
-  }
+  // A wrong header, and what the decoder left out or put in, stay named
+  // under the picture once it is drawn.
+  load_warning_ = loaded.warning;
+  for (const std::string& note : loaded.notes)
+    load_warning_ += (load_warning_.empty() ? "" : "; ") + note;
 }
 
 // The line under the picture names the file a load could not show.
