@@ -40,15 +40,25 @@ class DecoderConfinementTest : public ::testing::Test {
   }
   static void TearDownTestSuite() { delete dir_; }
 
+  // A machine may forbid tracing (a container without ptrace): then nothing
+  // can be watched, and the tests say so instead of failing.
+  void SetUp() override {
+    if (std::system("strace -f -qq -e trace=none true > /dev/null 2>&1") != 0)
+      GTEST_SKIP() << "strace cannot trace here: the loads cannot be watched";
+  }
+
   static void Run(const std::string& command) {
     if (std::system(command.c_str()) != 0) ADD_FAILURE() << "could not run: " << command;
   }
 
-  // Loads `name` in the lists' folder, from that folder, under strace.
+  // Loads `name` in the lists' folder, from that folder, under strace. The
+  // leak checker of a sanitizer build cannot work under ptrace: it is off there.
   static Watched Load(const std::string& name) {
     const std::string log = dir_->PathOf("strace.log");
     const std::string out = dir_->PathOf("out.txt");
-    Run("cd " + dir_->PathOf("lists") + " && strace -f -qq -e trace=open,openat,socket -o " +
+    Run("cd " + dir_->PathOf("lists") +
+        " && ASAN_OPTIONS=\"${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0\" strace -f -qq -e "
+        "trace=open,openat,socket -o " +
         log + " " + SONAVEL_DECODE_FILE + " " + name + " > " + out + " || true");
     Watched watched;
     std::getline(std::ifstream(out), watched.output);
