@@ -6,7 +6,7 @@
 
 #include "app/window/intensity_viewer.h"
 #include "measure/flyby_measurement.h"
-#include "measure/measuring_spectrogram.h"
+#include "measure/spectrogram_picture.h"
 #include "tools/flyby_simulator.h"
 
 namespace sonavel {

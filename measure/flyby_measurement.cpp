@@ -13,7 +13,7 @@
 #include "measure/doppler_fit.h"
 #include "physics/sound_physics.h"
 #include "measure/measure_tuning.h"
-#include "measure/measuring_spectrogram.h"
+#include "measure/spectrogram_picture.h"
 #include "measure/measuring_transform.h"
 #include "measure/pass_checks.h"
 #include "measure/pass_temperature.h"

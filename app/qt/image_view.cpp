@@ -11,7 +11,6 @@
 namespace sonavel {
 namespace {
 
-constexpr int kWheelNotch = 120;  // Qt's angle delta of one notch
 // Dark grey, faint enough that the lines under it stay readable; the
 // frequency itself a little stronger than its multiples and fractions.
 const QColor kCombLine(40, 40, 40, 90);
@@ -119,16 +118,10 @@ void ImageView::mouseMoveEvent(QMouseEvent* event) {
   window_.Guarded([&] { input_.mouse_move(at.x(), at.y(), shift); });
 }
 
-// Notches, also from wheels and touchpads that turn in parts of one.
 void ImageView::wheelEvent(QWheelEvent* event) {
   event->accept();
-  const int delta = event->angleDelta().y();
-  if (delta == 0) return;
-  if ((delta > 0) != (wheel_rest_ > 0)) wheel_rest_ = 0;  // turned back: start anew
-  wheel_rest_ += delta;
-  const int steps = wheel_rest_ / kWheelNotch;
+  const int steps = wheel_.Take(event->angleDelta().y());
   if (steps == 0) return;
-  wheel_rest_ -= steps * kWheelNotch;
   const int x = event->position().toPoint().x();
   window_.Guarded([&] { input_.wheel(x, steps); });
 }
@@ -141,7 +134,7 @@ void ImageView::enterEvent(QEnterEvent* event) {
 
 void ImageView::leaveEvent(QEvent* event) {
   inside_ = false;
-  wheel_rest_ = 0;
+  wheel_.Forget();
   window_.Guarded([&] { input_.mouse_leave(); });
   QWidget::leaveEvent(event);
 }

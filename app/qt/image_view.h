@@ -2,9 +2,11 @@
 
 #include <QPoint>
 #include <QWidget>
+
 #include <functional>
 #include <vector>
 
+#include "app/qt/wheel_notches.h"
 #include "app/window/sonavel_window.h"
 
 namespace sonavel {
@@ -54,7 +56,7 @@ class ImageView : public QWidget {
   QPoint last_;          // where it was last
   bool shift_ = false;
   int pan_x_ = 0;       // the column a middle-button drag was last at
-  int wheel_rest_ = 0;  // the wheel's turn short of a whole notch
+  WheelNotches wheel_;
 };
 
 }  // namespace sonavel

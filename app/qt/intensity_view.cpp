@@ -10,7 +10,6 @@
 namespace sonavel {
 namespace {
 
-constexpr int kWheelNotch = 120;  // Qt's angle delta of one notch
 constexpr int kKeyPan = 40;       // pixels an arrow key moves the view
 
 }  // namespace
@@ -67,16 +66,10 @@ void IntensityView::mouseDoubleClickEvent(QMouseEvent* event) {
   window_.Guarded([&] { window_.IntensityReset(); });
 }
 
-// Notches, also from wheels and touchpads that turn in parts of one.
 void IntensityView::wheelEvent(QWheelEvent* event) {
   event->accept();
-  const int delta = event->angleDelta().y();
-  if (delta == 0) return;
-  if ((delta > 0) != (wheel_rest_ > 0)) wheel_rest_ = 0;  // turned back: start anew
-  wheel_rest_ += delta;
-  const int steps = wheel_rest_ / kWheelNotch;
+  const int steps = wheel_.Take(event->angleDelta().y());
   if (steps == 0) return;
-  wheel_rest_ -= steps * kWheelNotch;
   const QPoint at = event->position().toPoint();
   const bool times = event->modifiers().testFlag(Qt::ControlModifier);
   window_.Guarded([&] { window_.IntensityWheel(at.x(), at.y(), steps, times); });
@@ -111,7 +104,7 @@ void IntensityView::keyPressEvent(QKeyEvent* event) {
 }
 
 void IntensityView::leaveEvent(QEvent* event) {
-  wheel_rest_ = 0;
+  wheel_.Forget();
   window_.Guarded([&] { window_.IntensityMouseLeave(); });
   QWidget::leaveEvent(event);
 }

@@ -3,6 +3,7 @@
 #include <QPoint>
 #include <QWidget>
 
+#include "app/qt/wheel_notches.h"
 #include "app/window/sonavel_window.h"
 
 namespace sonavel {
@@ -34,7 +35,7 @@ class IntensityView : public QWidget {
   TSonavel& window_;
   bool dragging_ = false;
   QPoint drag_last_;
-  int wheel_rest_ = 0;  // the wheel's turn short of a whole notch
+  WheelNotches wheel_;
 };
 
 }  // namespace sonavel

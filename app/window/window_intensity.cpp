@@ -6,7 +6,7 @@
 
 #include "app/window/sonavel_window.h"
 #include "controls/number_format.h"
-#include "measure/measuring_spectrogram.h"
+#include "measure/spectrogram_picture.h"
 
 namespace sonavel {
 

@@ -15,7 +15,7 @@
 
 #include "app/window/intensity_scale.h"
 #include "app/window/intensity_viewer.h"
-#include "measure/measuring_spectrogram.h"
+#include "measure/spectrogram_picture.h"
 
 namespace sonavel {
 namespace {

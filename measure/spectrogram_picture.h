@@ -32,9 +32,9 @@ class SpectrogramPicture {
   MeasuringSpectrogram picture_;
 };
 
-// The measuring spectrogram of the whole recording as the measurement's
-// first look over its band sees it, without measuring: what
-// MeasureSettings::keep_spectrogram keeps. Told how far it has come;
+// The whitened spectrogram of the whole recording over the searched band,
+// computed without measuring: the same one that a measurement with
+// MeasureSettings::keep_spectrogram hands back. Told how far it has come;
 // answering false stops it and returns an empty spectrogram.
 MeasuringSpectrogram ComputeMeasuringSpectrogram(const MeasureSamples& samples,
                                                  const MeasureSettings& settings,

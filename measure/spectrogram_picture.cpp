@@ -1,4 +1,4 @@
-#include "measure/measuring_spectrogram.h"
+#include "measure/spectrogram_picture.h"
 
 #include <algorithm>
 #include <vector>
