@@ -62,7 +62,7 @@ BENCHMARK(BM_DrawIntensityView)
     ->Unit(benchmark::kMillisecond);
 
 void BM_ComputeSpectrogram(benchmark::State& state) {
-  const RecordingMix mix(Recording());
+  const HeldRecording mix(Recording());
   for (auto _ : state) {
     MeasuringSpectrogram g = ComputeMeasuringSpectrogram(mix, MeasureSettings{});
     benchmark::DoNotOptimize(g.level_db.data());

@@ -883,7 +883,7 @@ Measurement MeasureInBand(const MeasureSamples& recording, const MeasureSettings
 
 Measurement MeasureFlyBys(const RecordingSamples& recording, const MeasureSettings& settings,
                           const MeasureProgress& report) {
-  return MeasureFlyBys(RecordingMix(recording), settings, report);
+  return MeasureFlyBys(HeldRecording(recording), settings, report);
 }
 
 Measurement MeasureFlyBys(const MeasureSamples& recording, const MeasureSettings& settings,

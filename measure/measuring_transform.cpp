@@ -23,7 +23,8 @@ constexpr int kMostThreads = 8;
 }  // namespace
 
 struct MeasuringTransform::Workspace {
-  Workspace(int length, int size) : mix(length), block_medians(), scratch(kMedianBlock) {
+  Workspace(int length, int size, int bins)
+      : mix(length), power(static_cast<size_t>(bins)), block_medians(), scratch(kMedianBlock) {
     input = fftwf_alloc_real(size);
     output = fftwf_alloc_complex(size / 2 + 1);
     {
@@ -44,7 +45,7 @@ struct MeasuringTransform::Workspace {
   Workspace(const Workspace&) = delete;
   Workspace& operator=(const Workspace&) = delete;
 
-  std::vector<float> mix;
+  std::vector<float> mix, power;
   std::vector<float> block_medians, scratch;
   float* input = nullptr;
   fftwf_complex* output = nullptr;
@@ -59,7 +60,7 @@ MeasuringTransform::MeasuringTransform(const MeasureSamples& samples, double fmi
 
 MeasuringTransform::MeasuringTransform(const RecordingSamples& recording, double fmin_hz,
                                        double fmax_hz, double window_s, int threads)
-    : own_samples_(std::make_unique<RecordingMix>(recording)),
+    : own_samples_(std::make_unique<HeldRecording>(recording)),
       samples_(*own_samples_),
       rate_(recording.SampleRate()) {
   Setup(fmin_hz, fmax_hz, window_s, threads);
@@ -98,7 +99,7 @@ void MeasuringTransform::Setup(double fmin_hz, double fmax_hz, double window_s, 
     floor_next_[b] = std::min(k + 1, blocks - 1);
     floor_share_[b] = std::clamp(at - k, 0.0, 1.0);
   }
-  work_ = std::make_unique<Workspace>(length_, size_);
+  work_ = std::make_unique<Workspace>(length_, size_, bin_count_);
   work_->block_medians.resize(blocks);
   const int cores = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
   threads_ = std::clamp(threads > 0 ? threads : cores, 1, kMostThreads);
@@ -124,22 +125,31 @@ double MeasuringTransform::FrameTime(int64_t frame) const {
 
 void MeasuringTransform::Compute(Workspace& work, int64_t frame, float* level_db,
                                  float* whitened_db) const {
-  float* mix = work.mix.data();
-  samples_.ReadMix(frame * hop_, length_, mix);
-  // The window's middle at the transform's origin: a zero-phase frame. Its
-  // second half starts the input, its first half ends it; the padding
-  // between stays zero.
-  const int half = length_ / 2;
-  float* input = work.input;
-  for (int n = half; n < length_; ++n) input[n - half] = mix[n] * window_[n];
-  float* tail = input + size_ - half;
-  for (int n = 0; n < half; ++n) tail[n] = mix[n] * window_[n];
-  fftwf_execute(work.plan);
-  const fftwf_complex* spectrum = work.output + first_bin_;
-  for (int b = 0; b < bin_count_; ++b) {
-    const float re = spectrum[b][0], im = spectrum[b][1];
-    level_db[b] = 10.0f * std::log10(re * re + im * im + 1e-30f);
+  // Each channel's power, then their mean: a tone the two microphones hear
+  // in opposite phase stays, where the sum of their samples would lose it.
+  const int channels = samples_.Channels();
+  float* power = work.power.data();
+  for (int channel = 0; channel < channels; ++channel) {
+    float* mix = work.mix.data();
+    samples_.ReadChannel(channel, frame * hop_, length_, mix);
+    // The window's middle at the transform's origin: a zero-phase frame. Its
+    // second half starts the input, its first half ends it; the padding
+    // between stays zero.
+    const int half = length_ / 2;
+    float* input = work.input;
+    for (int n = half; n < length_; ++n) input[n - half] = mix[n] * window_[n];
+    float* tail = input + size_ - half;
+    for (int n = 0; n < half; ++n) tail[n] = mix[n] * window_[n];
+    fftwf_execute(work.plan);
+    const fftwf_complex* spectrum = work.output + first_bin_;
+    for (int b = 0; b < bin_count_; ++b) {
+      const float re = spectrum[b][0], im = spectrum[b][1];
+      power[b] = (channel == 0 ? 0.0f : power[b]) + re * re + im * im;
+    }
   }
+  const float share = 1.0f / static_cast<float>(channels);
+  for (int b = 0; b < bin_count_; ++b)
+    level_db[b] = 10.0f * std::log10(power[b] * share + 1e-30f);
   // Whitening: the level over the median of its neighbourhood, so that a
   // line stands out by the same measure over a sloping noise floor.
   const int blocks = static_cast<int>(work.block_medians.size());
@@ -194,7 +204,7 @@ void MeasuringTransform::Frame(int64_t frame, float* level_db, float* whitened_d
 
 void MeasuringTransform::Launch(Batch& batch, int64_t first) {
   while (static_cast<int>(helpers_.size()) < threads_) {
-    helper_work_.push_back(std::make_unique<Workspace>(length_, size_));
+    helper_work_.push_back(std::make_unique<Workspace>(length_, size_, bin_count_));
     helper_work_.back()->block_medians.resize(work_->block_medians.size());
     helpers_.emplace_back(&MeasuringTransform::Help, this, static_cast<int>(helpers_.size()));
   }

@@ -14,8 +14,8 @@
 namespace sonavel {
 
 // The short-time transform the measurement works on: a Gaussian window of
-// about 40 ms, zero-padded twice, every 10 ms at most, of the mean of the
-// kept channels. A Gaussian window makes a steady tone's peak a parabola in
+// about 40 ms, zero-padded twice, every 10 ms at most, of each kept channel,
+// their powers averaged. A Gaussian window makes a steady tone's peak a parabola in
 // log magnitude, so that three bins give its frequency exactly.
 //
 // Frames asked for in order are transformed ahead, in batches spread over

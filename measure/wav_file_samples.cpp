@@ -85,7 +85,7 @@ WavFileSamples::~WavFileSamples() {
   if (fd_ >= 0) ::close(fd_);
 }
 
-void WavFileSamples::ReadMix(int64_t first, int64_t count, float* out) const {
+void WavFileSamples::ReadChannel(int channel, int64_t first, int64_t count, float* out) const {
   std::fill(out, out + count, 0.0f);
   const int64_t from = std::max<int64_t>(first, 0);
   const int64_t to = std::min(first + count, frames_);
@@ -103,12 +103,10 @@ void WavFileSamples::ReadMix(int64_t first, int64_t count, float* out) const {
       if (got <= 0) throw SonavelError(got < 0 ? std::strerror(errno) : "the file ends early");
       done += static_cast<size_t>(got);
     }
-    float* mix = out + (at - first);
-    for (int64_t i = 0; i < n; ++i) {
-      const uint8_t* frame = &bytes[static_cast<size_t>(i) * frame_bytes_];
-      const float a = SampleValue(frame, format_);
-      mix[i] = stereo_ ? 0.5f * (a + SampleValue(frame + channel_bytes_, format_)) : a;
-    }
+    float* span = out + (at - first);
+    const size_t skip = static_cast<size_t>(channel) * channel_bytes_;
+    for (int64_t i = 0; i < n; ++i)
+      span[i] = SampleValue(&bytes[static_cast<size_t>(i) * frame_bytes_ + skip], format_);
   }
 }
 

@@ -13,7 +13,7 @@ namespace sonavel {
 // A PCM or float WAV file read where it lies: each span is read from the
 // file when asked for, so an hour's recording costs the measurement no more
 // memory than ten seconds' do. The samples are the ones the WAV reader keeps
-// (16-bit, or float for more bits), mixed as the measurement mixes them.
+// (16-bit, or float for more bits).
 class WavFileSamples : public MeasureSamples {
  public:
   // The file's samples; nothing when it is not a WAV file the WAV reader
@@ -26,7 +26,8 @@ class WavFileSamples : public MeasureSamples {
 
   int32_t SampleRate() const override { return rate_; }
   int64_t Frames() const override { return frames_; }
-  void ReadMix(int64_t first, int64_t count, float* out) const override;
+  int Channels() const override { return stereo_ ? 2 : 1; }
+  void ReadChannel(int channel, int64_t first, int64_t count, float* out) const override;
 
  private:
   WavFileSamples() = default;

@@ -61,7 +61,7 @@ void TSonavel::StartIntensityRun() {
   const Measurer compute = [](const RecordingSamples& recording, const MeasureSettings& settings,
                               const MeasureProgress& progress) {
     Measurement picture;
-    picture.spectrogram = ComputeMeasuringSpectrogram(RecordingMix(recording), settings, progress);
+    picture.spectrogram = ComputeMeasuringSpectrogram(HeldRecording(recording), settings, progress);
     return picture;
   };
   intensity_run_ = std::make_unique<MeasureRun>(compute, s_.Recording, MeasureSettings{});

@@ -7,6 +7,7 @@
 #include <functional>
 #include <random>
 
+#include "physics/sound_physics.h"
 #include "support/simulated_recording.h"
 #include "tools/flyby_simulator.h"
 
@@ -122,6 +123,37 @@ TEST(FlyByMeasurementTest, MeasuresTwoPassesInOneRecording) {
   EXPECT_NEAR(m.passes[1].speed_ms.value * 3.6, 200, 2.0);
   EXPECT_NEAR(m.passes[0].time_s.value, 4, 0.1);
   EXPECT_NEAR(m.passes[1].time_s.value, 12, 0.1);
+}
+
+// Two microphones half a wavelength of the blade tone apart along the path
+// of its sound: they hear its odd harmonics in opposite phase and its even
+// ones in phase. Their mixed samples hold the even harmonics alone, so a sum
+// of the channels would take 600 Hz for the fundamental.
+TEST(FlyByMeasurementTest, TonesTheChannelsHearInOppositePhaseAreKept) {
+  constexpr int kRate = 22050;
+  constexpr double kSeconds = 10, kSpeed = 150 / 3.6, kDistance = 20, kBladeHz = 300;
+  const double c = SoundSpeedMs(15);
+  std::mt19937 random(5);
+  std::normal_distribution<double> gauss(0.0, 0.003);
+  RecordingSamples r;
+  r.Reset(2, kRate, RecordingSamples::Precision::Float);
+  std::vector<float> frames;
+  for (int n = 0; n < kSeconds * kRate; ++n) {
+    const double u = EmissionOffset(double(n) / kRate - kSeconds / 2, kSpeed, kDistance, c);
+    const double fade = kDistance / std::hypot(kDistance, kSpeed * u);
+    double even = 0, odd = 0;
+    for (int k = 1; k <= 6; ++k)
+      (k % 2 == 0 ? even : odd) += 0.2 / k * fade * std::sin(2 * M_PI * k * kBladeHz * u + k);
+    frames.push_back(static_cast<float>(even + odd + gauss(random)));
+    frames.push_back(static_cast<float>(even - odd + gauss(random)));
+  }
+  r.AppendFloat(frames.data(), static_cast<int64_t>(frames.size() / 2));
+  MeasureSettings settings;
+  settings.temperature_c = 15;
+  const Measurement m = MeasureFlyBys(r, settings);
+  ASSERT_EQ(m.passes.size(), 1u) << int(m.refusal);
+  EXPECT_NEAR(m.passes[0].f0_hz.value, kBladeHz, 1.0);
+  EXPECT_NEAR(m.passes[0].speed_ms.value, kSpeed, 0.01 * kSpeed);
 }
 
 TEST(FlyByMeasurementTest, StopsWhenAskedTo) {

@@ -65,7 +65,8 @@ TEST(MeasuringTransformTest, LevelsAreTheWindowedSpectrumAndWhiteningTheBlockMed
     SCOPED_TRACE(frame);
     std::vector<float> level(bins), white(bins);
     t.Frame(frame, level.data(), white.data());
-    // A plain DFT of the mean of both channels under the normalised window.
+    // A plain DFT of each channel under the normalised window, their powers
+    // averaged.
     std::vector<float> a(length), b(length);
     r.Read(0, frame * 80, length, a.data());
     r.Read(1, frame * 80, length, b.data());
@@ -76,11 +77,15 @@ TEST(MeasuringTransformTest, LevelsAreTheWindowedSpectrumAndWhiteningTheBlockMed
       sum += window[n] = std::exp(-0.5 * x * x);
     }
     for (int k = 0; k < bins; k += 7) {
-      std::complex<double> bin = 0;
-      for (int n = 0; n < length; ++n)
-        bin += 0.5 * (a[n] + b[n]) * window[n] / sum *
-               std::polar(1.0, -2 * M_PI * (t.FirstBin() + k) * n / size);
-      EXPECT_NEAR(level[k], 10 * std::log10(std::norm(bin) + 1e-30), 0.01) << "bin " << k;
+      std::complex<double> bin_a = 0, bin_b = 0;
+      for (int n = 0; n < length; ++n) {
+        const std::complex<double> turn =
+            window[n] / sum * std::polar(1.0, -2 * M_PI * (t.FirstBin() + k) * n / size);
+        bin_a += double(a[n]) * turn;
+        bin_b += double(b[n]) * turn;
+      }
+      const double power = 0.5 * (std::norm(bin_a) + std::norm(bin_b));
+      EXPECT_NEAR(level[k], 10 * std::log10(power + 1e-30), 0.01) << "bin " << k;
     }
     EXPECT_EQ(white, Whitened(level));
     // The tone at 440 Hz stands far above its neighbourhood.

@@ -27,7 +27,7 @@ std::unique_ptr<AnalysisState> Loaded(const std::string& path) {
   return state;
 }
 
-TEST(WavFileSamplesTest, SpansAreTheMixOfTheLoadedRecording) {
+TEST(WavFileSamplesTest, SpansAreTheChannelsOfTheLoadedRecording) {
   // Every layout the WAV reader keeps at 16 bits or as floats, one and two
   // (or more) channels.
   for (const char* name : {"pcm_u8_mono.wav", "pcm_u8_stereo.wav", "pcm_s16_mono.wav",
@@ -36,19 +36,22 @@ TEST(WavFileSamplesTest, SpansAreTheMixOfTheLoadedRecording) {
     SCOPED_TRACE(name);
     const std::string path = std::string(SONAVEL_CORPUS_DIR) + "/" + name;
     const auto state = Loaded(path);
-    const RecordingMix loaded(state->Recording);
+    const HeldRecording loaded(state->Recording);
     const auto samples = WavFileSamples::Open(path, kEnglishEdition);
     ASSERT_NE(samples, nullptr);
     EXPECT_EQ(samples->SampleRate(), loaded.SampleRate());
     ASSERT_EQ(samples->Frames(), loaded.Frames());
+    ASSERT_EQ(samples->Channels(), loaded.Channels());
     // The whole, and spans reaching past either end (zeros there).
     const int64_t frames = loaded.Frames();
     for (auto [first, count] : {std::pair<int64_t, int64_t>{0, frames}, {-100, 300},
                                 {frames / 3, 5000}, {frames - 50, 200}}) {
-      std::vector<float> expected(count), got(count, 99.0f);
-      loaded.ReadMix(first, count, expected.data());
-      samples->ReadMix(first, count, got.data());
-      EXPECT_EQ(got, expected) << first << " " << count;
+      for (int channel = 0; channel < loaded.Channels(); ++channel) {
+        std::vector<float> expected(count), got(count, 99.0f);
+        loaded.ReadChannel(channel, first, count, expected.data());
+        samples->ReadChannel(channel, first, count, got.data());
+        EXPECT_EQ(got, expected) << channel << ": " << first << " " << count;
+      }
     }
   }
 }

@@ -120,7 +120,7 @@ class ToneInNoise : public MeasureSamples {
   }
   int32_t SampleRate() const override { return 22050; }
   int64_t Frames() const override { return static_cast<int64_t>(samples_.size()); }
-  void ReadMix(int64_t first, int64_t count, float* out) const override {
+  void ReadChannel(int, int64_t first, int64_t count, float* out) const override {
     for (int64_t i = 0; i < count; ++i) {
       const int64_t n = first + i;
       out[i] = n >= 0 && n < Frames() ? samples_[static_cast<size_t>(n)] : 0.0f;
