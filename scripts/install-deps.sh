@@ -8,6 +8,7 @@ packages=(
   libgtest-dev libgmock-dev              # tests
   libbenchmark-dev                       # bench/
   clang libclang-rt-14-dev               # the fuzz target (libFuzzer)
+  clang-format                           # the layout check of the test command
   locales                                # a German locale for the number-format tests
   qt6-base-dev qt6-qpa-plugins           # the window (widgets, printing, offscreen tests)
   qt6-translations-l10n                  # Qt's own dialogs in the German program
