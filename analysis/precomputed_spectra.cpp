@@ -46,7 +46,7 @@ PrecomputedSpectra::PrecomputedSpectra(const AnalysisState& s, const AnalysisSet
       jobs_.push_back({channel, frame, start});
     }
   }
-  values_.resize(jobs_.size() * width_);
+  values_.reset(new double[jobs_.size() * width_]);
   // Two halves at once; a few frames are not worth a thread.
   const size_t half = jobs_.size() >= 8 ? jobs_.size() / 2 : jobs_.size();
   std::jthread second;
@@ -67,7 +67,7 @@ void PrecomputedSpectra::Make(const AnalysisState& s, size_t first, size_t end) 
     DifferenceFrame(w);
     TransformFrame(w, accuracy_);
     NormalizeSpectrum(w);
-    double* made = values_.data() + g * width_;
+    double* made = values_.get() + g * width_;
     for (size_t k = 0; k < bins_; ++k) made[k] = w.SpectrumBuffer[k].re;
     if (accuracy_ == 1)
       for (size_t k = 0; k < bins_; ++k) made[bins_ + k] = w.PolarBuffer[k].im;
@@ -87,7 +87,7 @@ bool PrecomputedSpectra::Provides(int32_t channel, int32_t frame) const {
 }
 
 void PrecomputedSpectra::Take(AnalysisState& s, int32_t channel, int32_t frame) {
-  const double* v = values_.data() + JobOf(channel, frame) * width_;
+  const double* v = values_.get() + JobOf(channel, frame) * width_;
   for (size_t k = 0; k < bins_; ++k) s.SpectrumBuffer[k].re = v[k];
   if (accuracy_ == 1)
     for (size_t k = 0; k < bins_; ++k) s.PolarBuffer[k].im = v[bins_ + k];

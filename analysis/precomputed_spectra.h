@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "analysis/analysis_settings.h"
@@ -37,7 +38,9 @@ class PrecomputedSpectra : public FrameSource {
   size_t width_;  // values per frame: magnitudes, then phases in fine accuracy
   std::vector<Job> jobs_;
   int64_t first_of_channel_[2] = {-1, -1};
-  std::vector<double> values_;  // jobs_.size() x width_
+  // jobs_.size() x width_, left unset until made: each value is written once
+  // before it is read.
+  std::unique_ptr<double[]> values_;
 };
 
 }  // namespace sonavel

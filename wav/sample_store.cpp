@@ -28,11 +28,23 @@ void SampleStoreWriter::Put(int32_t count, Reduce reduce) {
     observer_.ChannelsKnown(stereo_);
     i = 1;
   }
-  for (; i < count; ++i) {
-    const int32_t p = ++stored_;
-    left[p] = reduce(i, 0);
-    right[p] = stereo_ ? reduce(i, 1) : 127;
+  // Bytes stored through a uint8_t pointer may alias any member: the loop
+  // works on copies, which it need not read back after every byte.
+  const int32_t last = stored_ + (count - i);
+  uint8_t* to_left = left + stored_ + 1;
+  uint8_t* to_right = right + stored_ + 1;
+  if (stereo_) {
+    for (int32_t j = 0; i < count; ++i, ++j) {
+      to_left[j] = reduce(i, 0);
+      to_right[j] = reduce(i, 1);
+    }
+  } else {
+    for (int32_t j = 0; i < count; ++i, ++j) {
+      to_left[j] = reduce(i, 0);
+      to_right[j] = 127;
+    }
   }
+  stored_ = last;
   s_.SampleCount = stored_;
 }
 
