@@ -23,18 +23,18 @@ flyby() {
 }
 
 # 8 kHz 8-bit mono, 15 C, the samples as they are.
-flyby flyby_u8_mono '\000\227\000\000\000' --bits 8 --length 2 --speed 140
+flyby flyby_u8_mono '\000\227\000\000\000' --bits 8 --length 1.5 --speed 140
 # 8 kHz 8-bit stereo with a hint at the middle near 300 Hz.
-flyby flyby_u8_stereo_hint '\006\227\002\200\023' --bits 8 --channels 2 --length 1.5 --speed 180
+flyby flyby_u8_stereo_hint '\006\227\002\200\023' --bits 8 --channels 2 --length 1.2 --speed 180
 # 8 kHz 16-bit mono, an assumed temperature.
-flyby flyby_s16_mono '\014\227\001\000\000' --bits 16 --length 1.5 --speed 100 --rpm 6000
+flyby flyby_s16_mono '\014\227\001\000\000' --bits 16 --length 1.2 --speed 100 --rpm 6000
 
-# 8 kHz float mono repeated to 2 s: zero, NaN, infinity, minus infinity, 1e30, 0.5.
-printf '\030\227\200\000\000\000\000\000\000\000\000\300\177\000\000\200\177\000\000\200\377\312\362\111\161\000\000\000\077' \
+# 8 kHz float mono repeated to 1.875 s: zero, NaN, infinity, minus infinity, 1e30, 0.5.
+printf '\030\227\170\000\000\000\000\000\000\000\000\300\177\000\000\200\177\000\000\200\377\312\362\111\161\000\000\000\077' \
   > "$out/float_nan_inf"
-# 48 kHz 8-bit stereo silence repeated to 3 s.
-printf '\013\000\300\000\000\200\200' > "$out/silence_u8_stereo"
-# 16 kHz 16-bit mono, one period of a square wave repeated to 2.5 s: a steady tone.
-{ printf '\016\377\240\000\000'; for _ in $(seq 20); do printf '\000\100'; done
+# 48 kHz 8-bit stereo silence repeated to 1.5 s.
+printf '\013\000\140\000\000\200\200' > "$out/silence_u8_stereo"
+# 16 kHz 16-bit mono, one period of a square wave repeated to 1.5 s: a steady tone.
+{ printf '\016\377\140\000\000'; for _ in $(seq 20); do printf '\000\100'; done
   for _ in $(seq 20); do printf '\000\300'; done; } > "$out/steady_square_s16"
 ls -l "$out"

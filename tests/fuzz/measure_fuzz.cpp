@@ -4,8 +4,9 @@
 //      samples: 8-bit unsigned, 16-bit little-endian or 32-bit float (which
 //      may hold NaN and infinity, as a float WAV file may)
 //   1  the temperature, -50 to 60 degrees C
-//   2  bit 0: the temperature is assumed; bit 1: a hint is given; bits 2-7:
+//   2  bit 0: the temperature is assumed; bit 1: a hint is given; bits 2-6:
 //      0 takes the samples as they are, n > 0 repeats them to n / 16 s
+//      (under 2 s: the measurement of a longer one takes seconds here)
 //   3  the hint's time, as a fraction of the recording
 //   4  the hint's tone, as a fraction of half the rate (0: a time only)
 // The rest are the interleaved samples. Whatever they hold, the measurement
@@ -48,7 +49,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   settings.temperature_assumed = (data[2] & 1) != 0;
   const bool hint = (data[2] & 2) != 0;
   if (hint) settings.near_hz = data[4] * (rate / 2.0) / 256.0;
-  const int sixteenths = data[2] >> 2;
+  const int sixteenths = (data[2] >> 2) & 31;
 
   const uint8_t* samples = data + kLayoutBytes;
   const size_t frame_bytes = SampleBytes(coding) * static_cast<size_t>(channels);
