@@ -81,6 +81,7 @@ std::optional<std::string> FfmpegMissing() { return Libraries().missing; }
     return real arguments;                                               \
   }
 
+// clang-format off
 // libavutil
 SONAVEL_FFMPEG(void*, av_malloc, (size_t size), (size))
 SONAVEL_FFMPEG(void, av_free, (void* ptr), (ptr))
@@ -92,71 +93,71 @@ SONAVEL_FFMPEG(int, av_match_list, (const char* name, const char* list, char sep
                (name, list, separator))
 SONAVEL_FFMPEG(int64_t, av_rescale_q, (int64_t a, AVRational bq, AVRational cq), (a, bq, cq))
 SONAVEL_FFMPEG(int, av_dict_set,
-               (AVDictionary * *pm, const char* key, const char* value, int flags),
+               (AVDictionary** pm, const char* key, const char* value, int flags),
                (pm, key, value, flags))
-SONAVEL_FFMPEG(void, av_dict_free, (AVDictionary * *m), (m))
+SONAVEL_FFMPEG(void, av_dict_free, (AVDictionary** m), (m))
 SONAVEL_FFMPEG(AVFrame*, av_frame_alloc, (void), ())
-SONAVEL_FFMPEG(void, av_frame_free, (AVFrame * *frame), (frame))
-SONAVEL_FFMPEG(void, av_frame_unref, (AVFrame * frame), (frame))
-SONAVEL_FFMPEG(int, av_frame_get_buffer, (AVFrame * frame, int align), (frame, align))
+SONAVEL_FFMPEG(void, av_frame_free, (AVFrame** frame), (frame))
+SONAVEL_FFMPEG(void, av_frame_unref, (AVFrame* frame), (frame))
+SONAVEL_FFMPEG(int, av_frame_get_buffer, (AVFrame* frame, int align), (frame, align))
 SONAVEL_FFMPEG(int, av_get_bytes_per_sample, (enum AVSampleFormat sample_fmt), (sample_fmt))
 SONAVEL_FFMPEG(int, av_sample_fmt_is_planar, (enum AVSampleFormat sample_fmt), (sample_fmt))
 SONAVEL_FFMPEG(enum AVSampleFormat, av_get_packed_sample_fmt, (enum AVSampleFormat sample_fmt),
                (sample_fmt))
-SONAVEL_FFMPEG(void, av_channel_layout_default, (AVChannelLayout * ch_layout, int nb_channels),
+SONAVEL_FFMPEG(void, av_channel_layout_default, (AVChannelLayout* ch_layout, int nb_channels),
                (ch_layout, nb_channels))
-SONAVEL_FFMPEG(int, av_channel_layout_copy, (AVChannelLayout * dst, const AVChannelLayout* src),
+SONAVEL_FFMPEG(int, av_channel_layout_copy, (AVChannelLayout* dst, const AVChannelLayout* src),
                (dst, src))
 SONAVEL_FFMPEG(int, av_channel_layout_compare,
                (const AVChannelLayout* chl, const AVChannelLayout* chl1), (chl, chl1))
-SONAVEL_FFMPEG(void, av_channel_layout_uninit, (AVChannelLayout * channel_layout), (channel_layout))
+SONAVEL_FFMPEG(void, av_channel_layout_uninit, (AVChannelLayout* channel_layout), (channel_layout))
 
 // libswresample
 SONAVEL_FFMPEG(int, swr_alloc_set_opts2,
-               (struct SwrContext * *ps, AVChannelLayout* out_ch_layout,
+               (struct SwrContext** ps, AVChannelLayout* out_ch_layout,
                 enum AVSampleFormat out_sample_fmt, int out_sample_rate,
                 AVChannelLayout* in_ch_layout, enum AVSampleFormat in_sample_fmt,
                 int in_sample_rate, int log_offset, void* log_ctx),
                (ps, out_ch_layout, out_sample_fmt, out_sample_rate, in_ch_layout, in_sample_fmt,
                 in_sample_rate, log_offset, log_ctx))
-SONAVEL_FFMPEG(int, swr_init, (struct SwrContext * s), (s))
-SONAVEL_FFMPEG(int, swr_get_out_samples, (struct SwrContext * s, int in_samples), (s, in_samples))
+SONAVEL_FFMPEG(int, swr_init, (struct SwrContext* s), (s))
+SONAVEL_FFMPEG(int, swr_get_out_samples, (struct SwrContext* s, int in_samples), (s, in_samples))
 SONAVEL_FFMPEG(int, swr_convert,
-               (struct SwrContext * s, uint8_t** out, int out_count, const uint8_t** in,
+               (struct SwrContext* s, uint8_t** out, int out_count, const uint8_t** in,
                 int in_count),
                (s, out, out_count, in, in_count))
-SONAVEL_FFMPEG(void, swr_free, (struct SwrContext * *s), (s))
+SONAVEL_FFMPEG(void, swr_free, (struct SwrContext** s), (s))
 
 // libavcodec
 SONAVEL_FFMPEG(const AVCodec*, avcodec_find_decoder, (enum AVCodecID id), (id))
 SONAVEL_FFMPEG(const char*, avcodec_get_name, (enum AVCodecID id), (id))
 SONAVEL_FFMPEG(const AVCodecDescriptor*, avcodec_descriptor_get, (enum AVCodecID id), (id))
 SONAVEL_FFMPEG(AVCodecContext*, avcodec_alloc_context3, (const AVCodec* codec), (codec))
-SONAVEL_FFMPEG(void, avcodec_free_context, (AVCodecContext * *avctx), (avctx))
+SONAVEL_FFMPEG(void, avcodec_free_context, (AVCodecContext** avctx), (avctx))
 SONAVEL_FFMPEG(int, avcodec_parameters_to_context,
-               (AVCodecContext * codec, const AVCodecParameters* par), (codec, par))
+               (AVCodecContext* codec, const AVCodecParameters* par), (codec, par))
 SONAVEL_FFMPEG(int, avcodec_open2,
-               (AVCodecContext * avctx, const AVCodec* codec, AVDictionary** options),
+               (AVCodecContext* avctx, const AVCodec* codec, AVDictionary** options),
                (avctx, codec, options))
-SONAVEL_FFMPEG(int, avcodec_send_packet, (AVCodecContext * avctx, const AVPacket* avpkt),
+SONAVEL_FFMPEG(int, avcodec_send_packet, (AVCodecContext* avctx, const AVPacket* avpkt),
                (avctx, avpkt))
-SONAVEL_FFMPEG(int, avcodec_receive_frame, (AVCodecContext * avctx, AVFrame* frame), (avctx, frame))
+SONAVEL_FFMPEG(int, avcodec_receive_frame, (AVCodecContext* avctx, AVFrame* frame), (avctx, frame))
 SONAVEL_FFMPEG(AVPacket*, av_packet_alloc, (void), ())
-SONAVEL_FFMPEG(void, av_packet_free, (AVPacket * *pkt), (pkt))
-SONAVEL_FFMPEG(void, av_packet_unref, (AVPacket * pkt), (pkt))
+SONAVEL_FFMPEG(void, av_packet_free, (AVPacket** pkt), (pkt))
+SONAVEL_FFMPEG(void, av_packet_unref, (AVPacket* pkt), (pkt))
 
 // libavformat
 SONAVEL_FFMPEG(AVFormatContext*, avformat_alloc_context, (void), ())
 SONAVEL_FFMPEG(int, avformat_open_input,
-               (AVFormatContext * *ps, const char* url, const AVInputFormat* fmt,
+               (AVFormatContext** ps, const char* url, const AVInputFormat* fmt,
                 AVDictionary** options),
                (ps, url, fmt, options))
-SONAVEL_FFMPEG(int, avformat_find_stream_info, (AVFormatContext * ic, AVDictionary** options),
+SONAVEL_FFMPEG(int, avformat_find_stream_info, (AVFormatContext* ic, AVDictionary** options),
                (ic, options))
-SONAVEL_FFMPEG(void, avformat_close_input, (AVFormatContext * *s), (s))
-SONAVEL_FFMPEG(int, av_read_frame, (AVFormatContext * s, AVPacket* pkt), (s, pkt))
+SONAVEL_FFMPEG(void, avformat_close_input, (AVFormatContext** s), (s))
+SONAVEL_FFMPEG(int, av_read_frame, (AVFormatContext* s, AVPacket* pkt), (s, pkt))
 SONAVEL_FFMPEG(int, av_probe_input_buffer2,
-               (AVIOContext * pb, const AVInputFormat** fmt, const char* url, void* logctx,
+               (AVIOContext* pb, const AVInputFormat** fmt, const char* url, void* logctx,
                 unsigned int offset, unsigned int max_probe_size),
                (pb, fmt, url, logctx, offset, max_probe_size))
 SONAVEL_FFMPEG(AVIOContext*, avio_alloc_context,
@@ -165,6 +166,7 @@ SONAVEL_FFMPEG(AVIOContext*, avio_alloc_context,
                 int (*write_packet)(void* opaque, uint8_t* buf, int buf_size),
                 int64_t (*seek)(void* opaque, int64_t offset, int whence)),
                (buffer, buffer_size, write_flag, opaque, read_packet, write_packet, seek))
-SONAVEL_FFMPEG(void, avio_context_free, (AVIOContext * *s), (s))
-SONAVEL_FFMPEG(int64_t, avio_seek, (AVIOContext * s, int64_t offset, int whence),
+SONAVEL_FFMPEG(void, avio_context_free, (AVIOContext** s), (s))
+SONAVEL_FFMPEG(int64_t, avio_seek, (AVIOContext* s, int64_t offset, int whence),
                (s, offset, whence))
+// clang-format on
