@@ -4,6 +4,7 @@
 #include <bit>
 #include <cmath>
 #include <numbers>
+#include <utility>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -86,6 +87,20 @@ void RunStage(AnalysisState& s, int stage, int n, bool twiddles, const ComplexEn
     else
       Butterflies<false, kKeep>(in, out, keep, base, h, {});
   }
+}
+
+// (a, b) when a >= b, else (b, a), selected without a branch: which of a
+// bin's parts is larger follows no pattern, and a mispredicted branch per bin
+// cost more than the rest of the magnitude loop.
+inline std::pair<double, double> LargerFirst(double a, double b) {
+#if defined(__SSE2__)
+  const __m128d x = _mm_set_sd(a), y = _mm_set_sd(b);
+  const __m128d x_first = _mm_cmpge_sd(x, y);  // false for NaN, as a >= b is
+  return {_mm_cvtsd_f64(_mm_or_pd(_mm_and_pd(x_first, x), _mm_andnot_pd(x_first, y))),
+          _mm_cvtsd_f64(_mm_or_pd(_mm_and_pd(x_first, y), _mm_andnot_pd(x_first, x)))};
+#else
+  return a >= b ? std::pair{a, b} : std::pair{b, a};
+#endif
 }
 
 }  // namespace
@@ -226,7 +241,8 @@ void TransformFrame(AnalysisState& s, int accuracy) {
       const double b = std::fabs(spectrum[k].im);
       spectrum[k] = {a, b};
       // Alpha max plus beta min (1, 0.33): no square root per bin.
-      work[s.BitReverse[k] >> shift].re = (a >= b ? a + 0.33 * b : b + 0.33 * a) * inv_n;
+      const auto [larger, smaller] = LargerFirst(a, b);
+      work[s.BitReverse[k] >> shift].re = (larger + 0.33 * smaller) * inv_n;
     }
   }
 

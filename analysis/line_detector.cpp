@@ -3,6 +3,10 @@
 #include <array>
 #include <string>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace sonavel {
 namespace {
 
@@ -17,9 +21,26 @@ void SumWindows(const std::array<double, kMaxBins>& magnitude, int first, int la
                 std::array<double, kMaxBins>& window_sum) {
   std::array<double, kMaxBins> term;
   for (int j = first - kHalfWidth; j <= last + kHalfWidth; ++j) term[j] = magnitude[j] / 10 / 2;
+  int k = first;
+#if defined(__SSE2__)
+  // Eight bins at a time, two to a register: eight independent chains of
+  // additions, enough to keep the adders busy, each still in its own order.
+  for (; k + 7 <= last; k += 8) {
+    __m128d s0 = _mm_setzero_pd(), s1 = s0, s2 = s0, s3 = s0;
+    for (int j = k - kHalfWidth; j <= k + kHalfWidth; ++j) {
+      s0 = _mm_add_pd(s0, _mm_loadu_pd(&term[j]));
+      s1 = _mm_add_pd(s1, _mm_loadu_pd(&term[j + 2]));
+      s2 = _mm_add_pd(s2, _mm_loadu_pd(&term[j + 4]));
+      s3 = _mm_add_pd(s3, _mm_loadu_pd(&term[j + 6]));
+    }
+    _mm_storeu_pd(&window_sum[k], s0);
+    _mm_storeu_pd(&window_sum[k + 2], s1);
+    _mm_storeu_pd(&window_sum[k + 4], s2);
+    _mm_storeu_pd(&window_sum[k + 6], s3);
+  }
+#endif
   // Four bins at a time: four independent chains of additions instead of one,
   // each still in its own order (0, then bins k-10 .. k+10 ascending).
-  int k = first;
   for (; k + 3 <= last; k += 4) {
     double s0 = 0.0, s1 = 0.0, s2 = 0.0, s3 = 0.0;
     for (int j = k - kHalfWidth; j <= k + kHalfWidth; ++j) {

@@ -3,7 +3,6 @@
 #include "analysis/fft.h"
 #include "analysis/frame_conditioning.h"
 #include "analysis/line_detector.h"
-#include "analysis/transform_pipeline.h"
 
 namespace sonavel {
 
@@ -18,7 +17,7 @@ void ApplySettings(AnalysisState& s, const AnalysisSettings& settings) {
 }
 
 void AnalyseChannel(AnalysisState& s, const AnalysisSettings& settings, FrameObserver& observer,
-                    TransformPipeline* pipeline) {
+                    FrameSource* pipeline) {
   s.FrameTag = 0;
   s.FrameIndex = 0;
   s.ReadPos = 1;
@@ -55,7 +54,7 @@ void AnalyseChannel(AnalysisState& s, const AnalysisSettings& settings, FrameObs
 }
 
 void Refresh(AnalysisState& s, const AnalysisSettings& settings, FrameObserver& observer,
-             TransformPipeline* pipeline) {
+             FrameSource* pipeline) {
   if (!s.FileValid) return;
   ApplySettings(s, settings);
   for (int32_t channel : {0, 1}) {

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "analysis/analysis_settings.h"
+#include "analysis/frame_source.h"
 #include "state/analysis_state.h"
 
 namespace sonavel {
@@ -16,7 +17,7 @@ namespace sonavel {
 // frames ahead of the refresh, which transforms the rest itself: on two
 // cores the spectra come at up to twice the speed, and only a small ring of
 // frames is held.
-class TransformPipeline {
+class TransformPipeline : public FrameSource {
  public:
   // Starts the second thread for a refresh of `s` with `settings`; it makes
   // `share` of the frames (0 to 1), spread evenly. The refresh's own work on
@@ -25,16 +26,16 @@ class TransformPipeline {
   // already (ApplySettings) and the FFT tables; its samples must not change
   // while the pipeline exists.
   TransformPipeline(const AnalysisState& s, const AnalysisSettings& settings, double share);
-  ~TransformPipeline();
+  ~TransformPipeline() override;
   TransformPipeline(const TransformPipeline&) = delete;
   TransformPipeline& operator=(const TransformPipeline&) = delete;
 
   // Whether it makes frame `frame` (from 1) of `channel`.
-  bool Provides(int32_t channel, int32_t frame) const;
+  bool Provides(int32_t channel, int32_t frame) const override;
   // Waits for that frame and puts its spectrum as the line detector receives
   // it into SpectrumBuffer (the first N/2 bins) and, in fine accuracy, its
   // phases into PolarBuffer.
-  void Take(AnalysisState& s, int32_t channel, int32_t frame);
+  void Take(AnalysisState& s, int32_t channel, int32_t frame) override;
 
  private:
   struct Job {

@@ -206,6 +206,7 @@ struct Edition {
   std::string UnsupportedCodec;  // followed by " " and the codec's name
   std::string DamagedFile;       // followed by " (" and the decoder's reason ")"
   std::string RecordingTooLong;  // followed by " (" and the limit ")"
+  std::string DecoderMissing;    // followed by " (" and the loader's reason ")"
   // What a decoded load left out or changed, told once the file is loaded;
   // {count}, {seconds}, {time}, {rate}, {channels} and {first_rate} stand
   // for the numbers.

@@ -9,6 +9,7 @@
 #include "decode/decoder_reason.h"
 #include "decode/demuxer_input.h"
 #include "decode/ffmpeg_handles.h"
+#include "decode/ffmpeg_library.h"
 #include "decode/frame_converter.h"
 #include "decode/frame_keeper.h"
 #include "decode/load_notes.h"
@@ -32,6 +33,11 @@ void QuietLibraries() {
   std::call_once(once, [] { av_log_set_level(AV_LOG_QUIET); });
 }
 
+// The libraries are opened here, at the first recording that needs them.
+void RequireLibraries(const Edition& ed) {
+  if (auto why = FfmpegMissing()) throw DecoderError(ed.DecoderMissing + " (" + *why + ")");
+}
+
 bool IsDecodeError(int error) { return error < 0 && error != AVERROR(EAGAIN) && error != AVERROR_EOF; }
 
 // The blocks the codec could not decode: how many and how long they were.
@@ -43,6 +49,7 @@ struct Damage {
 
 LoadResult DecodeInput(AnalysisState& s, const Edition& ed, DemuxerInput& input,
                        const std::string& name, LoadObserver& observer) {
+  RequireLibraries(ed);
   QuietLibraries();
   s.DataLoaded = true;
   s.SampleCount = 0;

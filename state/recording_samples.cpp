@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <new>
+#include <type_traits>
 
 namespace sonavel {
 namespace {
@@ -16,8 +17,7 @@ int16_t ToInt16(float x) {
   return static_cast<int16_t>(std::clamp(level, -32768.0, 32767.0));
 }
 
-// The value of a kept sample as a fraction of full scale.
-float Fraction(int16_t q) { return q / 32768.0f; }
+// The value of a kept float sample, for its level.
 float Fraction(float x) { return std::isfinite(x) ? x : 0.0f; }
 
 }  // namespace
@@ -60,13 +60,30 @@ void RecordingSamples::Append(int64_t count, Source sample) {
         std::min({count - done, block_frames_ - offset, kLevelFrames - level_offset});
     Sample* base = BlockSamples<Sample>(blocks_.size() - 1) + offset;
     double squares = 0.0;
-    for (int c = 0; c < channels_; ++c) {
-      Sample* out = base + c * block_frames_;
-      for (int64_t i = 0; i < n; ++i) {
-        const Sample v = sample(done + i, c);
-        out[i] = v;
-        const float x = Fraction(v);
-        squares += double{x} * x;
+    if constexpr (std::is_same_v<Sample, int16_t>) {
+      // Each square, q^2 / 2^30, is exact in a double, and so is every
+      // partial sum of up to 2 * kLevelFrames of them (below 2^41 units of
+      // 2^-30): summed as integers, the same number comes out in any order,
+      // and the loop needs no chain of floating-point additions.
+      int64_t units = 0;
+      for (int c = 0; c < channels_; ++c) {
+        Sample* out = base + c * block_frames_;
+        for (int64_t i = 0; i < n; ++i) {
+          const int16_t v = sample(done + i, c);
+          out[i] = v;
+          units += int32_t{v} * v;
+        }
+      }
+      squares = static_cast<double>(units) * 0x1p-30;
+    } else {
+      for (int c = 0; c < channels_; ++c) {
+        Sample* out = base + c * block_frames_;
+        for (int64_t i = 0; i < n; ++i) {
+          const Sample v = sample(done + i, c);
+          out[i] = v;
+          const float x = Fraction(v);
+          squares += double{x} * x;
+        }
       }
     }
     if (level_offset == 0) {

@@ -28,16 +28,39 @@ void SampleStoreWriter::Put(int32_t count, Reduce reduce) {
     observer_.ChannelsKnown(stereo_);
     i = 1;
   }
-  for (; i < count; ++i) {
-    const int32_t p = ++stored_;
-    left[p] = reduce(i, 0);
-    right[p] = stereo_ ? reduce(i, 1) : 127;
+  // Bytes stored through a uint8_t pointer may alias any member: the loop
+  // works on copies, which it need not read back after every byte.
+  const int32_t last = stored_ + (count - i);
+  uint8_t* to_left = left + stored_ + 1;
+  uint8_t* to_right = right + stored_ + 1;
+  if (stereo_) {
+    for (int32_t j = 0; i < count; ++i, ++j) {
+      to_left[j] = reduce(i, 0);
+      to_right[j] = reduce(i, 1);
+    }
+  } else {
+    for (int32_t j = 0; i < count; ++i, ++j) {
+      to_left[j] = reduce(i, 0);
+      to_right[j] = 127;
+    }
   }
+  stored_ = last;
   s_.SampleCount = stored_;
 }
 
 void SampleStoreWriter::PutEncoded(const uint8_t* frames, int32_t count, size_t frame_bytes,
                                    size_t channel_bytes, SampleFormat format) {
+  // Integer samples keep one byte each (ReduceIntegerSample): a loop of its
+  // own for them, with no test of the format per sample.
+  if (format.encoding == SampleEncoding::Integer) {
+    const uint8_t* top = frames + (format.bytes - 1);
+    const uint8_t flip = format.bytes == 1 ? 0 : 0x80;
+    Put(count, [=](int32_t i, int channel) {
+      return static_cast<uint8_t>(
+          top[static_cast<size_t>(i) * frame_bytes + channel * channel_bytes] ^ flip);
+    });
+    return;
+  }
   Put(count, [&](int32_t i, int channel) {
     return ReduceSample(frames + static_cast<size_t>(i) * frame_bytes + channel * channel_bytes,
                         format);
@@ -88,8 +111,26 @@ void KeepEncoded(RecordingSamples& recording, const uint8_t* frames, int32_t cou
   const int channels = recording.Channels();
   int16_t whole[kChunk * 2];
   float fraction[kChunk * 2];
+  // 8- and 16-bit samples, the most common by far, each in a loop of their own.
+  const bool small_integers = format.encoding == SampleEncoding::Integer && format.bytes <= 2;
   for (int32_t done = 0; done < count; done += kChunk) {
     const int32_t n = std::min(kChunk, count - done);
+    if (small_integers) {
+      const uint8_t* first = frames + static_cast<size_t>(done) * frame_bytes;
+      for (int c = 0; c < channels; ++c) {
+        const uint8_t* sample = first + c * channel_bytes;
+        if (format.bytes == 1)
+          for (int32_t i = 0; i < n; ++i)
+            whole[i * channels + c] = static_cast<int16_t>((sample[i * frame_bytes] - 128) * 256);
+        else
+          for (int32_t i = 0; i < n; ++i) {
+            const uint8_t* at = sample + i * frame_bytes;
+            whole[i * channels + c] = static_cast<int16_t>(at[0] | at[1] << 8);
+          }
+      }
+      recording.AppendInt16(whole, n);
+      continue;
+    }
     for (int32_t i = 0; i < n; ++i) {
       for (int c = 0; c < channels; ++c) {
         const uint8_t* sample = frames + (static_cast<size_t>(done) + i) * frame_bytes +

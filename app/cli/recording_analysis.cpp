@@ -4,7 +4,7 @@
 
 #include "analysis/fft.h"
 #include "analysis/refresh.h"
-#include "analysis/transform_pipeline.h"
+#include "analysis/precomputed_spectra.h"
 #include "controls/edition.h"
 #include "controls/errors.h"
 #include "decode/ffmpeg_decoder.h"
@@ -90,17 +90,17 @@ void RecordingAnalysis::Render(AnalysisSettings settings, FrameObserver* observe
   ApplySettings(s, settings);
   settings.hop_units = Optimum(s, settings.graphic_mode);
   ApplySettings(s, settings);
-  // A second core transforms frames for each refresh: two of three while the
-  // refresh only runs the line detector, all of them while it also draws.
+  // Both refreshes analyse the same frames with the same settings: their
+  // spectra are made once, on both cores, and each refresh only cleans and
+  // draws them.
+  PrecomputedSpectra spectra(s, settings);
   if (settings.adaptive_detector) {
     FrameObserver settle;  // only the detector's limit counts
-    TransformPipeline spectra(s, settings, 2.0 / 3);
     Refresh(s, settings, settle, &spectra);
   }
   bitmap_.emplace(font_, width_, height_);
   SpectrogramRenderer renderer(s, *bitmap_, sink_, kEnglishEdition);
   DrawingObserver drawing(renderer, observer);
-  TransformPipeline spectra(s, settings, 1.0);
   Refresh(s, settings, drawing, &spectra);
 }
 

@@ -35,6 +35,7 @@ const Edition kGermanEdition = {
     .UnsupportedCodec = "nicht unterstützter Codec",
     .DamagedFile = "beschädigte oder abgeschnittene Datei",
     .RecordingTooLong = "Aufnahme zu lang für den Speicher",
+    .DecoderMissing = "die Bibliotheken des Decoders (FFmpeg) lassen sich nicht laden",
     .DamagedBlocks = "beschädigte Blöcke ausgelassen: {count} ({seconds} s Ton)",
     .SoundConverted = "Abtastrate oder Kanäle wechseln bei {time} s (auf {rate} Hz, "
                       "{channels} Kan.); umgerechnet auf die {first_rate} Hz des Anfangs",

@@ -36,6 +36,7 @@ const Edition kEnglishEdition = {
     .UnsupportedCodec = "unsupported codec",
     .DamagedFile = "damaged or cut-off file",
     .RecordingTooLong = "recording too long to keep in memory",
+    .DecoderMissing = "the decoder's libraries (FFmpeg) cannot be loaded",
     .DamagedBlocks = "damaged blocks left out: {count} ({seconds} s of sound)",
     .SoundConverted = "the sample rate or the channels change at {time} s (to {rate} Hz, "
                       "{channels} ch.); converted to the start's {first_rate} Hz",

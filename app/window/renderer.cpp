@@ -33,6 +33,8 @@ Level LevelOf(double s) {
 }  // namespace
 
 uint32_t BinColour(double s, int channel, bool phase_colours, double phi) {
+  // Most bins of a cleaned spectrum are 0: white, without the rounding below.
+  if (s >= 0 && s < 0.5) return kWhite;
   const Level level = LevelOf(s);
   if (level.zero) return kWhite;
   if (phase_colours) {
