@@ -5,7 +5,7 @@
 
 #include "app/window/results_file.h"
 #include "app/window/sonavel_window.h"
-#include "program_run.h"
+#include "support/program_run.h"
 #include "support/started_window.h"
 #include "tools/flyby_simulator.h"
 
