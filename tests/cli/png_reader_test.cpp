@@ -19,9 +19,11 @@ class PngReaderTest : public ::testing::Test {
  protected:
   // A 61 x 29 test picture as a PNG of `pixel_format` with the row filter `pred`.
   std::string Png(const std::string& pixel_format, const std::string& pred) {
-    return test::FfmpegFile(
-        "-f lavfi -i testsrc2=size=61x29 -frames:v 1 -pix_fmt " + pixel_format + " -pred " + pred,
-        dir_.PathOf(pixel_format + "-" + pred + ".png"));
+    // The test source's sizes are even: cut to odd ones once in RGB.
+    const std::string picture =
+        "-f lavfi -i testsrc2=size=62x30 -vf format=rgba,crop=61:29:0:0 -frames:v 1";
+    return test::FfmpegFile(picture + " -pix_fmt " + pixel_format + " -pred " + pred,
+                            dir_.PathOf(pixel_format + "-" + pred + ".png"));
   }
   // The pixels of a picture file as the ffmpeg program decodes them, as 0x00BBGGRR.
   std::vector<uint32_t> Raw(const std::string& png) {

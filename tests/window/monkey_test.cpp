@@ -128,18 +128,18 @@ class MonkeyTest : public ::testing::TestWithParam<const Edition*> {
   }
 
   // Stands in for the measurement: runs until the monkey lets it end or it is
-  // cancelled, then finds a pass, refuses or fails, by the recording's length
-  // and the temperature, so that the run's outcome never hangs on the threads.
+  // cancelled, then finds a pass, refuses or fails in turn, so that what a run
+  // gives never hangs on the threads' timing.
   Measurement Measure(const RecordingSamples& recording, const MeasureSettings& settings,
                       const MeasureProgress& progress) {
     while (!let_end_) {
       if (!progress(0.5)) return Measurement{.refusal = Refusal::Cancelled};
       std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
-    const int64_t choice = recording.Frames() + std::lround(settings.temperature_c);
-    if (recording.Frames() == 0 || recording.SampleRate() <= 0 || choice % 3 == 0)
+    const int run = ++runs_;  // one run at a time, so they count in the monkey's order
+    if (recording.Frames() == 0 || recording.SampleRate() <= 0 || run % 3 == 0)
       return Measurement{.refusal = Refusal::NoFlyBy};
-    if (choice % 3 == 1) throw SonavelError(kMeasureError);
+    if (run % 3 == 1) throw SonavelError(kMeasureError);
     return Measurement{.passes = {PassIn(recording, settings)}};
   }
 
@@ -216,6 +216,7 @@ class MonkeyTest : public ::testing::TestWithParam<const Edition*> {
   std::unique_ptr<TSonavel> window_;
   std::unique_ptr<test::ManualClock> measure_clock_;
   std::atomic<bool> let_end_{false};
+  std::atomic<int> runs_{0};
 };
 
 TEST_P(MonkeyTest, ThousandsOfRandomActionsKeepTheStateWhole) {
