@@ -1,11 +1,15 @@
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 #include "controls/check_box.h"
 #include "controls/radio_group.h"
 #include "controls/spin_edit.h"
 #include "controls/status_bar.h"
 #include "controls/track_bar.h"
 #include "controls/window_controls.h"
+#include "state/analysis_state.h"
 
 namespace sonavel {
 namespace {
@@ -146,25 +150,67 @@ TEST(SpinEditTest, StepsInsideItsRangeAndRunsItsHandlerOnlyOnARealChange) {
   EXPECT_EQ(seen, (std::vector<int>{15, 40, 30}));
 }
 
-TEST(WindowControlsTest, StartWithTheWindowsRangesAndValues) {
+// Start-up sets the view, the FFT size and the detector from code and relies
+// on each setting running its control's handler, which happens only on a real
+// change: a start value equal to what start-up sets would leave the FFT label,
+// the filter count and the detector's group boxes unset.
+TEST(WindowControlsTest, StartValuesLetStartUpRunEveryHandlerItReliesOn) {
+  WindowControls w;
+  std::vector<std::string> ran;
+  w.GrafikRadio.OnClick = [&] {
+    ran.push_back("view " + std::to_string(w.GrafikRadio.ItemIndex()));
+  };
+  w.TrackBar1.OnChange = [&] { ran.push_back("fft " + std::to_string(w.TrackBar1.Position())); };
+  w.CFARCheckBox.OnClick = [&] {
+    ran.push_back(std::string("adaptive ") + (w.CFARCheckBox.Checked() ? "on" : "off"));
+  };
+  w.GrafikRadio.SetItemIndex(1);
+  w.TrackBar1.SetPosition(10);
+  w.CFARCheckBox.SetChecked(false);
+  w.CFARCheckBox.SetChecked(true);
+  EXPECT_EQ(ran, (std::vector<std::string>{"view 1", "fft 10", "adaptive off", "adaptive on"}));
+}
+
+// What the detector reads from its track bars starts as the analysis state's
+// own threshold, and every bar takes exactly its range: a drag past an end
+// stops there, and the handler sees each end once.
+TEST(WindowControlsTest, TheTrackBarsStartInsideTheirRangesWhereTheStateStarts) {
+  WindowControls w;
+  EXPECT_EQ(w.LimTrackBar.Position(), NewAnalysisState()->DetectLimit);
+  struct Case {
+    const char* name;
+    TrackBar& bar;
+    int min, max, start, line, page;
+  };
+  const Case cases[] = {
+      {"LimTrackBar", w.LimTrackBar, 0, 30, 20, 5, 2},
+      {"CFARTrackBar", w.CFARTrackBar, 5, 50, 20, 1, 2},
+      {"TrackBar1", w.TrackBar1, 7, 10, 7, 1, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(c.bar.Position(), c.start);
+    EXPECT_EQ(c.bar.LineSize(), c.line);
+    EXPECT_EQ(c.bar.PageSize(), c.page);
+    std::vector<int> seen;
+    c.bar.OnChange = [&] { seen.push_back(c.bar.Position()); };
+    for (int position : {c.max + 100, c.max, c.min - 100, c.min}) c.bar.SetPosition(position);
+    EXPECT_EQ(seen, (std::vector<int>{c.max, c.min}));
+  }
+}
+
+// Until a handler writes them, the window shows the texts it starts with.
+TEST(WindowControlsTest, ShowTheirStartTextsUntilAHandlerWritesThem) {
   WindowControls w;
   EXPECT_EQ(w.StatusBar1.PanelText(0), "no file");
   EXPECT_EQ(w.KanalRadioGroup.ItemIndex(), 0);
-  EXPECT_EQ(w.GrafikRadio.ItemIndex(), -1);  // nothing until start-up picks 2D
+  EXPECT_EQ(w.GrafikRadio.ItemIndex(), -1);
   EXPECT_EQ(w.GenauRadioGroup.ItemIndex(), 0);
-  EXPECT_TRUE(w.CFARCheckBox.Checked());
   EXPECT_FALSE(w.PCheckbox.Checked());
-  EXPECT_EQ((std::vector<int>{w.LimTrackBar.Min(), w.LimTrackBar.Max(), w.LimTrackBar.Position(),
-                              w.LimTrackBar.LineSize(), w.LimTrackBar.PageSize()}),
-            (std::vector<int>{0, 30, 20, 5, 2}));
-  EXPECT_EQ(
-      (std::vector<int>{w.CFARTrackBar.Min(), w.CFARTrackBar.Max(), w.CFARTrackBar.Position()}),
-      (std::vector<int>{5, 50, 20}));
-  EXPECT_EQ((std::vector<int>{w.TrackBar1.Min(), w.TrackBar1.Max(), w.TrackBar1.Position()}),
-            (std::vector<int>{7, 10, 7}));
   EXPECT_EQ(w.Label1.Caption(), "Speed: ?");
   EXPECT_EQ(w.LimLabel.Caption(), "LimLabel");
   EXPECT_EQ(w.CFARLabel.Caption(), "CFARLabel");
+  EXPECT_EQ(w.FFTLabel.Caption(), "FFTLabel");
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "support/ffmpeg_file.h"
 #include "support/temp_dir.h"
 
 namespace sonavel {
@@ -30,13 +31,12 @@ class DecoderConfinementTest : public ::testing::Test {
     std::filesystem::create_directory(dir_->Path() / "lists");
     // The recordings the lists name, in the lists' folder, above it and by
     // absolute path: each is a real recording that would load.
+    const std::string tone = "-f lavfi -i sine=frequency=1000:duration=1";
     for (const std::string name : {"lists/named.m4a", "named.m4a"})
-      Run("ffmpeg -nostdin -loglevel error -y -f lavfi -i sine=frequency=1000:duration=1 "
-          "-c:a aac " + dir_->PathOf(name));
-    Run("ffmpeg -nostdin -loglevel error -y -f lavfi -i sine=frequency=1000:duration=1 " +
-        dir_->PathOf("lists/named.wav"));
-    Run("ffmpeg -nostdin -loglevel error -y -f lavfi -i color=c=red:s=16x16 -frames:v 1 " +
-        dir_->PathOf("lists/picture.png"));
+      test::FfmpegFile(tone + " -c:a aac", dir_->PathOf(name));
+    test::FfmpegFile(tone, dir_->PathOf("lists/named.wav"));
+    test::FfmpegFile("-f lavfi -i color=c=red:s=16x16 -frames:v 1",
+                     dir_->PathOf("lists/picture.png"));
   }
   static void TearDownTestSuite() { delete dir_; }
 

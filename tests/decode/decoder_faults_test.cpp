@@ -12,6 +12,7 @@
 
 #include "controls/errors.h"
 #include "decode/ffmpeg_decoder.h"
+#include "support/ffmpeg_file.h"
 #include "support/temp_dir.h"
 #include "wav/open_recording.h"
 
@@ -66,10 +67,7 @@ class DecoderFaultTest : public ::testing::Test {
 
   // Runs the ffmpeg program with `arguments` and the output `name`; its path.
   static std::string Ffmpeg(const std::string& arguments, const std::string& name) {
-    const std::string path = dir_->PathOf(name);
-    const std::string command = "ffmpeg -nostdin -loglevel error -y " + arguments + " " + path;
-    if (std::system(command.c_str()) != 0) ADD_FAILURE() << "could not run: " << command;
-    return path;
+    return test::FfmpegFile(arguments, dir_->PathOf(name));
   }
 
   static std::vector<uint8_t> Bytes(const std::string& path) {

@@ -16,6 +16,7 @@
 #include "analysis/fft.h"
 #include "analysis/refresh.h"
 #include "controls/errors.h"
+#include "support/ffmpeg_file.h"
 #include "support/temp_dir.h"
 #include "tools/flyby_simulator.h"
 #include "wav/open_recording.h"
@@ -113,11 +114,8 @@ class DecoderTest : public ::testing::Test {
   static std::string Ffmpeg(const std::string& name, const std::string& before_input,
                             const std::string& output_options,
                             const std::string& source = "pass.wav") {
-    const std::string path = dir_->PathOf(name);
-    const std::string command = "ffmpeg -nostdin -loglevel error -y " + before_input + " -i " +
-                                dir_->PathOf(source) + " " + output_options + " " + path;
-    if (std::system(command.c_str()) != 0) ADD_FAILURE() << "could not run: " << command;
-    return path;
+    return test::FfmpegFile(before_input + " -i " + dir_->PathOf(source) + " " + output_options,
+                            dir_->PathOf(name));
   }
 
   static inline test::TempDir* dir_ = nullptr;

@@ -128,30 +128,28 @@ TEST_F(SoundPlayerTest, DeviceReceivesTheKeptSamplesInTheirOwnPrecision) {
   }
 }
 
-TEST_F(SoundPlayerTest, ADeviceThatDoesNotOpenThrowsWithTheReason) {
+TEST_F(SoundPlayerTest, ADeviceThatDoesNotOpenThrowsWithTheReasonInTheEditionsWords) {
   const RecordingSamples& good =
       Kept(WavBuilder().Pcm(1, 8000, 16).Data(Int16Samples({1, 2, 3})).Bytes());
-  try {
-    PlayRecording(good, kEnglishEdition.Playback, "sonavel_no_such_device");
-    ADD_FAILURE() << "no SonavelError";
-  } catch (const SonavelError& e) {
-    const std::string expected =
-        "Cannot open the sound device \"sonavel_no_such_device\": No such file or directory";
-    const std::string message = e.what();
-    EXPECT_EQ(message.substr(0, expected.size()), expected) << message;
-    EXPECT_NE(message.back(), '.') << "the error box adds the full stop";
-  }
-}
-
-TEST_F(SoundPlayerTest, TheMessageIsInTheEditionsWords) {
-  const RecordingSamples& good =
-      Kept(WavBuilder().Pcm(1, 8000, 16).Data(Int16Samples({1, 2, 3})).Bytes());
-  try {
-    PlayRecording(good, kGermanEdition.Playback, "sonavel_no_such_device");
-    ADD_FAILURE() << "no SonavelError";
-  } catch (const SonavelError& e) {
-    const std::string expected = "Das Tongerät \"sonavel_no_such_device\" lässt sich nicht öffnen: ";
-    EXPECT_EQ(std::string(e.what()).substr(0, expected.size()), expected) << e.what();
+  struct Case {
+    const Edition* edition;
+    std::string start;  // the message up to the system's reason
+  };
+  const Case cases[] = {
+      {&kEnglishEdition,
+       "Cannot open the sound device \"sonavel_no_such_device\": No such file or directory"},
+      {&kGermanEdition, "Das Tongerät \"sonavel_no_such_device\" lässt sich nicht öffnen: "},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.edition->Name);
+    try {
+      PlayRecording(good, c.edition->Playback, "sonavel_no_such_device");
+      ADD_FAILURE() << "no SonavelError";
+    } catch (const SonavelError& e) {
+      const std::string message = e.what();
+      EXPECT_EQ(message.substr(0, c.start.size()), c.start) << message;
+      EXPECT_NE(message.back(), '.') << "the error box adds the full stop";
+    }
   }
 }
 

@@ -3,65 +3,33 @@
 // temperature, in both editions.
 #include <gtest/gtest.h>
 
-#include <chrono>
-#include <thread>
-
 #include "app/window/results_file.h"
 #include "app/window/sonavel_window.h"
-#include "program_run.h"
-#include "support/fake_platform.h"
-#include "support/manual_clock.h"
-#include "support/temp_dir.h"
+#include "support/program_run.h"
+#include "support/started_window.h"
 #include "tools/flyby_simulator.h"
 
 namespace sonavel {
 namespace {
 
-using namespace std::chrono_literals;
-
-class WindowResultsTest : public ::testing::Test {
+class WindowResultsTest : public test::StartedWindowTest {
  protected:
-  void Start(const Edition& edition, const std::string& path) {
-    window_.reset();
-    platform_ = {};
-    if (!edition.ReadsCommandLine) platform_.dialog_answers.push_back(path);
-    window_ = std::make_unique<TSonavel>(*state_, platform_, edition, font_);
-    auto run = [this](const std::function<void()>& tick) { window_->Guarded(tick); };
-    clock_ = std::make_unique<test::ManualClock>(w().Timer1, run);
-    measure_clock_ = std::make_unique<test::ManualClock>(w().MeasureTimer, run);
-    window_->Guarded([&] {
-      window_->FormCreate(edition.ReadsCommandLine ? std::vector<std::string>{path}
-                                                   : std::vector<std::string>{});
-    });
-    clock_->Advance(250);
-    ASSERT_TRUE(state_->FileValid);
-  }
+  WindowResultsTest() : StartedWindowTest("sonavel-window-results") {}
   // Measures the recording shown, until the worker has ended.
   void Measure() {
-    window_->Guarded([&] { w().MeasureButton.Click(); });
-    while (window_->Measuring()) {
-      std::this_thread::sleep_for(2ms);
-      measure_clock_->Advance(50);
-    }
+    Press(w().MeasureButton);
+    WaitForMeasurement();
   }
   // Saves the results under `name`, as if chosen in the save dialog.
   std::string Save(const std::string& name) {
     const std::string path = dir_.PathOf(name);
     platform_.save_answers.push_back(path);
-    window_->Guarded([&] { w().SaveResultsButton.Click(); });
+    Press(w().SaveResultsButton);
     return test::ReadBytes(path);
   }
   test::ProgramRun Cli(const std::string& args) {
     return test::RunProgram(std::string(SONAVEL_CLI) + " " + args, dir_.Path());
   }
-  WindowControls& w() { return window_->Controls(); }
-
-  test::TempDir dir_{"sonavel-window-results"};
-  std::unique_ptr<AnalysisState> state_ = NewAnalysisState();
-  test::FakePlatform platform_;
-  BoxFont font_;
-  std::unique_ptr<TSonavel> window_;
-  std::unique_ptr<test::ManualClock> clock_, measure_clock_;
 };
 
 TEST_F(WindowResultsTest, TheSavedPassesAreTheCommandLinesFieldsInBothFormats) {

@@ -4,22 +4,16 @@
 // left as it was underneath.
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <regex>
-#include <thread>
 
 #include "app/window/intensity_image.h"
 #include "app/window/intensity_scale.h"
 #include "app/window/sonavel_window.h"
-#include "support/fake_platform.h"
-#include "support/manual_clock.h"
-#include "support/temp_dir.h"
+#include "support/started_window.h"
 #include "tools/flyby_simulator.h"
 
 namespace sonavel {
 namespace {
-
-using namespace std::chrono_literals;
 
 // A fly-by at 150 km/h, closest 20 m at 4 s, 300 Hz blade tone, 8 s at 22050 Hz.
 const std::vector<uint8_t>& PassWav() {
@@ -37,54 +31,10 @@ const EditionCase kEditions[] = {
     {&kGermanEdition, "Intensität", "Pegel über dem Rauschen", "Berechne das Spektrogramm"},
 };
 
-class IntensityWindowTest : public ::testing::Test {
+class IntensityWindowTest : public test::StartedWindowTest {
  protected:
-  void Start(const Edition& edition, const std::string& path) {
-    window_.reset();
-    platform_ = {};
-    if (!edition.ReadsCommandLine) platform_.dialog_answers.push_back(path);
-    window_ = std::make_unique<TSonavel>(*state_, platform_, edition, font_);
-    auto run = [this](const std::function<void()>& tick) { window_->Guarded(tick); };
-    clock_ = std::make_unique<test::ManualClock>(w().Timer1, run);
-    measure_clock_ = std::make_unique<test::ManualClock>(w().MeasureTimer, run);
-    intensity_clock_ = std::make_unique<test::ManualClock>(w().IntensityTimer, run);
-    window_->Guarded([&] {
-      window_->FormCreate(edition.ReadsCommandLine ? std::vector<std::string>{path}
-                                                   : std::vector<std::string>{});
-    });
-    clock_->Advance(250);
-    ASSERT_TRUE(state_->FileValid);
-  }
-  WindowControls& w() { return window_->Controls(); }
-  void Press(ToolButton& button) {
-    window_->Guarded([&] { button.Click(); });
-  }
-  // Polls as the event loop does until the worker has ended; a hang is ctest's to catch.
-  void WaitForIntensity() {
-    while (window_->IntensityComputing()) {
-      std::this_thread::sleep_for(2ms);
-      intensity_clock_->Advance(50);
-    }
-  }
-  void WaitForMeasurement() {
-    while (window_->Measuring()) {
-      std::this_thread::sleep_for(2ms);
-      measure_clock_->Advance(50);
-    }
-  }
-  int Count(const Image& image, uint32_t colour) {
-    int n = 0;
-    for (uint32_t p : image.Picture()) n += p == colour;
-    return n;
-  }
+  IntensityWindowTest() : StartedWindowTest("sonavel-intensity-window") {}
   IntensityGeometry Geometry() { return window_->Intensity().Geometry(); }
-
-  test::TempDir dir_{"sonavel-intensity-window"};
-  std::unique_ptr<AnalysisState> state_ = NewAnalysisState();
-  test::FakePlatform platform_;
-  BoxFont font_;
-  std::unique_ptr<TSonavel> window_;
-  std::unique_ptr<test::ManualClock> clock_, measure_clock_, intensity_clock_;
 };
 
 TEST_F(IntensityWindowTest, ComputesItsSpectrogramBeforeAnyMeasurementInEachEdition) {

@@ -13,9 +13,7 @@
 #include "app/window/picture_scales.h"
 #include "app/window/sonavel_window.h"
 #include "app/window/window_layout.h"
-#include "support/fake_platform.h"
-#include "support/manual_clock.h"
-#include "support/temp_dir.h"
+#include "support/started_window.h"
 #include "support/wav_builder.h"
 #include "tools/flyby_simulator.h"
 
@@ -63,59 +61,18 @@ const EditionCase kEditions[] = {
     {&kGermanEdition, 15, "Messen", "Abbrechen", "Messe…", "Abgebrochen"},
 };
 
-class MeasureWindowTest : public ::testing::Test {
+class MeasureWindowTest : public test::StartedWindowTest {
  protected:
+  MeasureWindowTest() : StartedWindowTest("sonavel-measure-window") {}
   std::string Write(const std::string& name, const std::vector<uint8_t>& bytes) {
     return dir_.Write(name, bytes);
   }
-
-  // Starts the window of the edition with the file open, as its user would.
-  void Start(const Edition& edition, const std::string& path) {
-    window_.reset();
-    platform_ = {};
-    if (!edition.ReadsCommandLine) platform_.dialog_answers.push_back(path);
-    window_ = std::make_unique<TSonavel>(*state_, platform_, edition, font_);
-    auto run = [this](const std::function<void()>& tick) { window_->Guarded(tick); };
-    clock_ = std::make_unique<test::ManualClock>(w().Timer1, run);
-    measure_clock_ = std::make_unique<test::ManualClock>(w().MeasureTimer, run);
-    window_->Guarded([&] {
-      window_->FormCreate(edition.ReadsCommandLine ? std::vector<std::string>{path}
-                                                   : std::vector<std::string>{});
-    });
-    clock_->Advance(250);  // the refresh that follows the load
-    ASSERT_TRUE(state_->FileValid);
-  }
   void Open(const std::string& path) {
     platform_.dialog_answers.push_back(path);
-    window_->Guarded([&] { w().ToolButton1.Click(); });
+    Press(w().ToolButton1);
   }
-
-  WindowControls& w() { return window_->Controls(); }
   const std::string& Result() { return w().lblMeasured.Caption(); }
-  void PressMeasure() {
-    window_->Guarded([&] { w().MeasureButton.Click(); });
-  }
-  // Lets the poll timer tick, as the event loop does, until the worker has ended.
-  // Until the measurement ends, however long a slow build takes: a hang is
-  // ctest's timeout to catch.
-  void WaitForResult() {
-    while (window_->Measuring()) {
-      std::this_thread::sleep_for(2ms);
-      measure_clock_->Advance(50);
-    }
-  }
-  int CurvePixels() {
-    int n = 0;
-    for (uint32_t p : w().Image1.Picture()) n += p == kMeasuredCurveColour ? 1 : 0;
-    return n;
-  }
-
-  test::TempDir dir_{"sonavel-measure-window"};
-  std::unique_ptr<AnalysisState> state_ = NewAnalysisState();
-  test::FakePlatform platform_;
-  BoxFont font_;
-  std::unique_ptr<TSonavel> window_;
-  std::unique_ptr<test::ManualClock> clock_, measure_clock_;
+  void PressMeasure() { Press(w().MeasureButton); }
 };
 
 TEST_F(MeasureWindowTest, MeasuresASimulatedPassAndWritesItInEachEditionsWords) {
@@ -147,7 +104,7 @@ TEST_F(MeasureWindowTest, MeasuresASimulatedPassAndWritesItInEachEditionsWords) 
     EXPECT_EQ(w().MeasureButton.Caption(), c.edition->cancel);
     EXPECT_EQ(Result(), c.edition->measuring);
     EXPECT_TRUE(w().Gauge1.Visible());
-    WaitForResult();
+    WaitForMeasurement();
 
     EXPECT_EQ(w().MeasureButton.Caption(), c.edition->measure);
     EXPECT_FALSE(w().Gauge1.Visible());
@@ -186,7 +143,7 @@ TEST_F(MeasureWindowTest, TheCurvesLieOnTheSimulatedTones) {
   Start(kEnglishEdition, Write("pass.wav", PassWav()));
   window_->Guarded([&] { w().SpinEdit1.SetValue(59); });
   PressMeasure();
-  WaitForResult();
+  WaitForMeasurement();
   ASSERT_GT(CurvePixels(), 0) << Result();
 
   // The picture's geometry as the frame loop and the 2D view lay it out:
@@ -232,7 +189,7 @@ TEST_F(MeasureWindowTest, ARecordingWithoutAPassShowsWhyThereIsNoMeasurement) {
       SCOPED_TRACE(std::string(c.name) + ", " + e.edition->Name);
       Start(*e.edition, path);
       PressMeasure();
-      WaitForResult();
+      WaitForMeasurement();
       EXPECT_EQ(Result(), e.edition == &kEnglishEdition ? c.english : c.german);
       EXPECT_EQ(CurvePixels(), 0);
       EXPECT_EQ(w().MeasureButton.Caption(), e.measure);
@@ -306,7 +263,7 @@ TEST_F(MeasureWindowTest, WhileItRunsTheWindowTakesNoInputButCancel) {
       window_->Guarded([&] { window_->CancelMeasurement(); });
     else
       PressMeasure();
-    WaitForResult();
+    WaitForMeasurement();
     EXPECT_TRUE(stopped);
     EXPECT_EQ(Result(), c.edition->cancelled);
     EXPECT_EQ(w().MeasureButton.Caption(), c.edition->measure);
@@ -327,7 +284,7 @@ TEST_F(MeasureWindowTest, AMeasurementCancelledAtOnceSaysSo) {
     Start(*e.edition, Write("pass.wav", PassWav()));
     PressMeasure();
     PressMeasure();
-    WaitForResult();
+    WaitForMeasurement();
     EXPECT_EQ(Result(), e.cancelled);
     EXPECT_EQ(CurvePixels(), 0);
   }
@@ -340,7 +297,7 @@ TEST_F(MeasureWindowTest, AnErrorOfTheMeasurementShowsTheErrorBoxAndFreesTheWind
         throw SonavelError("Out of memory");
       });
   PressMeasure();
-  WaitForResult();
+  WaitForMeasurement();
   EXPECT_EQ(platform_.errors, (std::vector<std::string>{"Sonavel|Out of memory."}));
   EXPECT_EQ(Result(), "");
   EXPECT_EQ(w().MeasureButton.Caption(), "Measure");
@@ -371,7 +328,7 @@ TEST_F(MeasureWindowTest, ARefreshRedrawsTheCurvesAndALoadClearsTheResult) {
   const std::vector<uint32_t> clean = w().Image1.Picture();
   window_->SetMeasurer(OnePass(400));
   PressMeasure();
-  WaitForResult();
+  WaitForMeasurement();
   const std::string result = Result();
   // The temperature was left at its start-up value: a guess.
   EXPECT_EQ(result,
@@ -387,14 +344,14 @@ TEST_F(MeasureWindowTest, ARefreshRedrawsTheCurvesAndALoadClearsTheResult) {
 
   // Measured again, the earlier curves go before the new ones are drawn.
   PressMeasure();
-  WaitForResult();
+  WaitForMeasurement();
   window_->SetMeasurer(OnePass(300));
   PressMeasure();
-  WaitForResult();
+  WaitForMeasurement();
   const std::vector<uint32_t> twice = w().Image1.Picture();
   window_->Guarded([&] { w().ToolButton3.Click(); });
   PressMeasure();
-  WaitForResult();
+  WaitForMeasurement();
   EXPECT_EQ(twice, w().Image1.Picture());
 
   // A measurement that finds nothing takes the curves before with it, as
@@ -404,7 +361,7 @@ TEST_F(MeasureWindowTest, ARefreshRedrawsTheCurvesAndALoadClearsTheResult) {
   });
   PressMeasure();
   EXPECT_EQ(w().Image1.Picture(), clean);
-  WaitForResult();
+  WaitForMeasurement();
   EXPECT_EQ(Result(), "No fly-by found");
   EXPECT_EQ(w().Image1.Picture(), clean);
 
@@ -421,7 +378,7 @@ TEST_F(MeasureWindowTest, OtherViewsShowTheResultWithoutCurves) {
     SCOPED_TRACE(view);
     window_->Guarded([&] { w().GrafikRadio.SetItemIndex(view); });
     PressMeasure();
-    WaitForResult();
+    WaitForMeasurement();
     EXPECT_EQ(Result().rfind("Measured: ", 0), 0u) << Result();
     EXPECT_EQ(CurvePixels(), 0);
   }
@@ -436,7 +393,7 @@ TEST_F(MeasureWindowTest, APassOutsideThePartShownSaysSoAndADoubleClickShowsIt) 
   ASSERT_TRUE(w().Overview.Visible());
   window_->Guarded([&] { w().SpinEdit1.SetValue(59); });
   PressMeasure();
-  WaitForResult();
+  WaitForMeasurement();
   const std::regex outside(
       R"(^Measured: .* at 3[56]\.\d\d s, f0 \d+\.\d Hz, outside the part shown( \[.*\])?$)");
   EXPECT_TRUE(std::regex_match(Result(), outside)) << Result();
@@ -548,7 +505,7 @@ TEST_F(MeasureWindowTest, TheTemperatureIsAssumedUntilTheUserSetsIt) {
       if (step.set) window_->Guarded([&] { w().SpinEdit1.SetValue(*step.set); });
       given.reset();
       PressMeasure();
-      WaitForResult();
+      WaitForMeasurement();
       ASSERT_TRUE(given);
       EXPECT_EQ(given->temperature_assumed, step.assumed);
       EXPECT_NEAR(given->temperature_c, FieldCelsius(w().SpinEdit1.Value(), edition), 1e-12);
@@ -580,7 +537,7 @@ TEST_F(MeasureWindowTest, ARefusalSaysWhyAndWhereItsCandidateWasInEachEdition) {
     Start(*kEditions[i].edition, Write("pass.wav", PassWav()));
     window_->SetMeasurer(refused);
     PressMeasure();
-    WaitForResult();
+    WaitForMeasurement();
     EXPECT_EQ(Result(), expected[i]);
     EXPECT_EQ(CurvePixels(), 0);
   }
@@ -604,7 +561,7 @@ TEST_F(MeasureWindowTest, CtrlClickMeasuresTheLineUnderItAndSetsNoMarker) {
     given.reset();
     window_->Guarded([&] { window_->Image1MeasureLine(click.x, click.y); });
     EXPECT_TRUE(window_->Measuring());
-    WaitForResult();
+    WaitForMeasurement();
     ASSERT_TRUE(given);
     const std::optional<PictureFrame> frame = FrameAtRow(*state_, frames, click.y);
     ASSERT_TRUE(frame);

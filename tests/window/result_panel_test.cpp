@@ -2,9 +2,7 @@
 // recording through resizes, zooms, views and refreshes, on the fake platform.
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <cmath>
-#include <thread>
 
 #include "app/window/measure_curves.h"
 #include "app/window/picture_scales.h"
@@ -12,15 +10,11 @@
 #include "app/window/window_layout.h"
 #include "controls/number_format.h"
 #include "measure/pass_temperature.h"
-#include "support/fake_platform.h"
-#include "support/manual_clock.h"
-#include "support/temp_dir.h"
+#include "support/started_window.h"
 #include "support/wav_builder.h"
 
 namespace sonavel {
 namespace {
-
-using namespace std::chrono_literals;
 
 constexpr int kRate = 22050;
 constexpr double kLow = 3000.37;   // Hz
@@ -74,36 +68,16 @@ Measurer Answer(Measurement answer) {
 
 Measurement OnePass() { return Measurement{.passes = {MeasuredPass(true)}}; }
 
-class ResultPanelTest : public ::testing::Test {
+class ResultPanelTest : public test::StartedWindowTest {
  protected:
+  ResultPanelTest() : StartedWindowTest("sonavel-result-panel") {}
   void Start(const Edition& edition, const std::vector<uint8_t>& wav = TwoToneWav()) {
-    const std::string path = dir_.Write("tones.wav", wav);
-    window_.reset();
-    platform_ = {};
-    if (!edition.ReadsCommandLine) platform_.dialog_answers.push_back(path);
-    window_ = std::make_unique<TSonavel>(*state_, platform_, edition, font_);
-    auto run = [this](const std::function<void()>& tick) { window_->Guarded(tick); };
-    clock_ = std::make_unique<test::ManualClock>(w().Timer1, run);
-    measure_clock_ = std::make_unique<test::ManualClock>(w().MeasureTimer, run);
-    window_->Guarded([&] {
-      window_->FormCreate(edition.ReadsCommandLine ? std::vector<std::string>{path}
-                                                   : std::vector<std::string>{});
-    });
-    clock_->Advance(250);
-    ASSERT_TRUE(state_->FileValid);
+    StartedWindowTest::Start(edition, dir_.Write("tones.wav", wav));
   }
-  WindowControls& w() { return window_->Controls(); }
   void Measure(Measurement answer) {
     window_->SetMeasurer(Answer(std::move(answer)));
-    window_->Guarded([&] { w().MeasureButton.Click(); });
-    WaitForResult();
-  }
-  // Until the measurement ends; a hang is ctest's timeout to catch.
-  void WaitForResult() {
-    while (window_->Measuring()) {
-      std::this_thread::sleep_for(1ms);
-      measure_clock_->Advance(50);
-    }
+    Press(w().MeasureButton);
+    WaitForMeasurement();
   }
   void Click(MouseButton button, int x, int y) {
     window_->Guarded([&] { window_->Image1MouseDown(button, x, y); });
@@ -118,18 +92,6 @@ class ResultPanelTest : public ::testing::Test {
       if (line.role == role) texts.push_back(line.text);
     return texts;
   }
-  int CurvePixels() {
-    int n = 0;
-    for (uint32_t p : w().Image1.Picture()) n += p == kMeasuredCurveColour ? 1 : 0;
-    return n;
-  }
-
-  test::TempDir dir_{"sonavel-result-panel"};
-  std::unique_ptr<AnalysisState> state_ = NewAnalysisState();
-  test::FakePlatform platform_;
-  BoxFont font_;
-  std::unique_ptr<TSonavel> window_;
-  std::unique_ptr<test::ManualClock> clock_, measure_clock_;
 };
 
 TEST_F(ResultPanelTest, ShowsTheMeasurementFirstInEachEditionsWords) {
@@ -393,7 +355,7 @@ TEST_F(ResultPanelTest, ACtrlClickMeasuresTheLineAndItsResultShowsAndStays) {
   Measurement answer = OnePass();
   window_->SetMeasurer(Answer(answer));
   window_->Guarded([&] { window_->Image1MeasureLine(StartColumn(kHigh), kRow); });
-  WaitForResult();
+  WaitForMeasurement();
   EXPECT_EQ(w().Results.Lines()[1], (PanelLine{PanelRole::Speed, "150.0 km/h"}));
   EXPECT_EQ(state_->UpperMarkerX, 0);
   const int curves = CurvePixels();

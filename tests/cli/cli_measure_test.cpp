@@ -1,8 +1,6 @@
 // sonavel-cli measure run as a process, and the escaping of its reports.
 #include <gtest/gtest.h>
 
-#include <QColor>
-#include <QImage>
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
@@ -14,7 +12,8 @@
 
 #include "app/measure_report.h"
 #include "app/printable_text.h"
-#include "qt/program_run.h"
+#include "support/png_reader.h"
+#include "support/program_run.h"
 #include "support/temp_dir.h"
 #include "support/wav_builder.h"
 #include "tools/flyby_simulator.h"
@@ -379,18 +378,18 @@ TEST_F(CliMeasureTest, PlotWritesAPictureOfEachFileIntoTheFolder) {
     const std::string bytes = test::ReadBytes(plots / name);
     ASSERT_GT(bytes.size(), 8u);
     EXPECT_EQ(bytes.substr(0, 8), "\x89PNG\r\n\x1a\n");
-    QImage image;
-    ASSERT_TRUE(image.load(QString::fromStdString((plots / name).string())));
-    EXPECT_GE(image.width(), 400);
-    EXPECT_GE(image.height(), 300);
+    const std::optional<test::PngImage> image = test::ReadPng(bytes);
+    ASSERT_TRUE(image);
+    EXPECT_GE(image->width, 400);
+    EXPECT_GE(image->height, 300);
+    // Colours as 0x00BBGGRR.
     int curve = 0, points = 0, grey = 0;
-    for (int y = 0; y < image.height(); ++y)
-      for (int x = 0; x < image.width(); ++x) {
-        const QColor c = image.pixelColor(x, y);
-        curve += c == QColor(0x00, 0x80, 0xFF) ? 1 : 0;
-        points += c == QColor(0xFF, 0x00, 0x00) ? 1 : 0;
-        grey += c.red() == c.green() && c.green() == c.blue() && c.red() > 0 && c.red() < 200;
-      }
+    for (const uint32_t c : image->pixels) {
+      curve += c == 0xFF8000u ? 1 : 0;
+      points += c == 0x0000FFu ? 1 : 0;
+      const uint32_t red = c & 0xFF;
+      grey += c == red * 0x010101u && red > 0 && red < 200;
+    }
     EXPECT_GT(curve, 1000);
     EXPECT_GT(points, 1000);
     EXPECT_GT(grey, 1000);

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "qt/program_run.h"
+#include "support/program_run.h"
 #include "support/temp_dir.h"
 
 namespace sonavel {

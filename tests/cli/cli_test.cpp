@@ -1,7 +1,6 @@
 // sonavel-cli run as a process, as a batch script would run it.
 #include <gtest/gtest.h>
 
-#include <QImage>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
@@ -10,8 +9,9 @@
 
 #include "app/label_font.h"
 #include "app/window/sonavel_window.h"
-#include "qt/program_run.h"
 #include "support/fake_platform.h"
+#include "support/png_reader.h"
+#include "support/program_run.h"
 #include "support/temp_dir.h"
 #include "support/wav_builder.h"
 #include "tools/flyby_simulator.h"
@@ -81,15 +81,8 @@ std::vector<uint32_t> WindowPicture(const std::string& path, const WindowSetting
 }
 
 std::vector<uint32_t> PngPicture(const fs::path& png) {
-  QImage image(QString::fromStdString(png.string()));
-  image = image.convertToFormat(QImage::Format_RGB32);
-  std::vector<uint32_t> pixels;
-  for (int y = 0; y < image.height(); ++y)
-    for (int x = 0; x < image.width(); ++x) {
-      const QRgb c = image.pixel(x, y);
-      pixels.push_back(static_cast<uint32_t>(qBlue(c) << 16 | qGreen(c) << 8 | qRed(c)));
-    }
-  return pixels;
+  const std::optional<test::PngImage> image = test::ReadPngFile(png);
+  return image ? image->pixels : std::vector<uint32_t>{};
 }
 
 TEST_F(CliTest, RendersThePictureOfTheWindowPixelForPixel) {

@@ -6,7 +6,7 @@
 #include <fstream>
 #include <string>
 
-#include "program_run.h"
+#include "support/program_run.h"
 #include "support/temp_dir.h"
 
 namespace sonavel {

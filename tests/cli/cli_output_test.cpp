@@ -7,7 +7,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <QImage>
 #include <chrono>
 #include <cstring>
 #include <filesystem>
@@ -18,7 +17,8 @@
 #include <thread>
 #include <vector>
 
-#include "qt/program_run.h"
+#include "support/png_reader.h"
+#include "support/program_run.h"
 #include "support/temp_dir.h"
 
 namespace sonavel {
@@ -187,13 +187,6 @@ TEST_F(CliOutputTest, ASuccessfulRunReplacesTheOutputWithTheModeOfANewFile) {
             std::set<fs::path>{real});
 }
 
-std::vector<QRgb> Pixels(const QImage& image) {
-  std::vector<QRgb> pixels;
-  for (int y = 0; y < image.height(); ++y)
-    for (int x = 0; x < image.width(); ++x) pixels.push_back(image.pixel(x, y));
-  return pixels;
-}
-
 TEST_F(CliOutputTest, DashWritesTheSameResultToStandardOutput) {
   struct Case {
     std::string args, file, start;
@@ -213,13 +206,14 @@ TEST_F(CliOutputTest, DashWritesTheSameResultToStandardOutput) {
     EXPECT_FALSE(fs::exists(work_ / "-")) << c.args;
   }
   // The picture on standard output decodes to the pixels of the file's.
-  QImage piped, saved(QString::fromStdString((work_ / "file.png").string()));
+  const std::optional<test::PngImage> saved = test::ReadPngFile(work_ / "file.png");
   const test::ProgramRun run = Run(InWork(kCli + " render --view 3d r.wav -o -"));
-  ASSERT_TRUE(piped.loadFromData(reinterpret_cast<const uchar*>(run.out.data()),
-                                 static_cast<int>(run.out.size()), "PNG"));
-  ASSERT_FALSE(saved.isNull());
-  EXPECT_EQ(piped.size(), QSize(615, 271));
-  EXPECT_TRUE(Pixels(piped) == Pixels(saved));
+  const std::optional<test::PngImage> piped = test::ReadPng(run.out);
+  ASSERT_TRUE(piped);
+  ASSERT_TRUE(saved);
+  EXPECT_EQ(piped->width, 615);
+  EXPECT_EQ(piped->height, 271);
+  EXPECT_TRUE(piped->pixels == saved->pixels);
   EXPECT_EQ(Listing(), (std::set<std::string>{"r.wav", "file.png", "file.csv", "file.wav"}));
 }
 

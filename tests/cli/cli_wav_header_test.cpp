@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "qt/program_run.h"
+#include "support/program_run.h"
 #include "support/temp_dir.h"
 #include "support/wav_builder.h"
 
