@@ -35,6 +35,10 @@ const Edition kGermanEdition = {
     .UnsupportedCodec = "nicht unterstützter Codec",
     .DamagedFile = "beschädigte oder abgeschnittene Datei",
     .RecordingTooLong = "Aufnahme zu lang für den Speicher",
+    .RecordingLengthOverLimit =
+        "{length}; höchstens {limit} davon passen in die {memory}, die eine Aufnahme belegen darf",
+    .RecordingOverLimit =
+        "länger als die {limit}, die in die {memory} passen, die eine Aufnahme belegen darf",
     .DamagedBlocks = "beschädigte Blöcke ausgelassen: {count} ({seconds} s Ton)",
     .SoundConverted = "Abtastrate oder Kanäle wechseln bei {time} s (auf {rate} Hz, "
                       "{channels} Kan.); umgerechnet auf die {first_rate} Hz des Anfangs",

@@ -36,6 +36,9 @@ const Edition kEnglishEdition = {
     .UnsupportedCodec = "unsupported codec",
     .DamagedFile = "damaged or cut-off file",
     .RecordingTooLong = "recording too long to keep in memory",
+    .RecordingLengthOverLimit =
+        "{length}; at most {limit} of it fit in the {memory} a recording may take",
+    .RecordingOverLimit = "longer than the {limit} that fit in the {memory} a recording may take",
     .DamagedBlocks = "damaged blocks left out: {count} ({seconds} s of sound)",
     .SoundConverted = "the sample rate or the channels change at {time} s (to {rate} Hz, "
                       "{channels} ch.); converted to the start's {first_rate} Hz",
