@@ -207,6 +207,11 @@ struct Edition {
   std::string DamagedFile;       // followed by " (" and the decoder's reason ")"
   std::string RecordingTooLong;  // followed by " (" and the limit ")"
   std::string DecoderMissing;    // followed by " (" and the loader's reason ")"
+  // After RecordingTooLong and ": ": the recording's {length} and the {limit}
+  // of its length that fits in the {memory} a recording may take; without
+  // {length} where the file does not state it and decoding passed the limit.
+  std::string RecordingLengthOverLimit;  // {length}, {limit}, {memory}
+  std::string RecordingOverLimit;        // {limit}, {memory}
   // What a decoded load left out or changed, told once the file is loaded;
   // {count}, {seconds}, {time}, {rate}, {channels} and {first_rate} stand
   // for the numbers.

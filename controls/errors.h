@@ -19,6 +19,13 @@ class DecoderError : public SonavelError {
   using SonavelError::SonavelError;
 };
 
+// A recording longer than the memory it may take: the decoder read the file
+// well, so no other reader is tried in its place.
+class RecordingTooLongError : public DecoderError {
+ public:
+  using DecoderError::DecoderError;
+};
+
 // The text of the error box: the message with a full stop, unless it has one.
 inline std::string ErrorBoxText(const std::string& message) {
   if (!message.empty() && message.back() == '.') return message;

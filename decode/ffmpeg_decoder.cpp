@@ -12,6 +12,7 @@
 #include "decode/ffmpeg_library.h"
 #include "decode/frame_converter.h"
 #include "decode/frame_keeper.h"
+#include "decode/kept_recording_limit.h"
 #include "decode/load_notes.h"
 #include "decode/sound_demuxer.h"
 #include "decode/stream_timeline.h"
@@ -47,8 +48,26 @@ struct Damage {
   bool since_last_frame = false;
 };
 
+// A length the container states is refused before any sound is decoded: a
+// long file then costs neither the time nor the memory of decoding it. Where
+// the sample format is not known yet, the smallest kept sample is assumed, so
+// that nothing is refused that might fit.
+void RefuseStatedLengthBeyond(uint64_t limit, const Edition& ed, const AVStream& stream,
+                              int64_t declared, const AVCodecContext& decoder,
+                              const AVCodecDescriptor* codec, bool mix) {
+  if (declared == AV_NOPTS_VALUE || declared <= 0 || decoder.sample_rate <= 0) return;
+  const int frame_bytes =
+      decoder.sample_fmt == AV_SAMPLE_FMT_NONE
+          ? 2 * (mix ? 1 : std::clamp(decoder.ch_layout.nb_channels, 1, 2))
+          : KeptFrameBytes(decoder.sample_fmt, codec, decoder.ch_layout.nb_channels, mix);
+  const double seconds = double(declared) * av_q2d(stream.time_base);
+  const double limit_s = double(limit) / frame_bytes / decoder.sample_rate;
+  if (seconds > limit_s)
+    throw RecordingTooLongError(RecordingTooLongText(ed, seconds, limit_s, limit));
+}
+
 LoadResult DecodeInput(AnalysisState& s, const Edition& ed, DemuxerInput& input,
-                       const std::string& name, LoadObserver& observer) {
+                       const std::string& name, LoadObserver& observer, bool mix) {
   RequireLibraries(ed);
   QuietLibraries();
   s.DataLoaded = true;
@@ -87,6 +106,11 @@ LoadResult DecodeInput(AnalysisState& s, const Edition& ed, DemuxerInput& input,
     throw DecoderError(ed.UnsupportedCodec + " " + codec->name + " (" +
                        DecoderReason(error, ed) + ")");
 
+  const AVCodecDescriptor* descriptor = avcodec_descriptor_get(parameters->codec_id);
+  const uint64_t limit = KeptRecordingLimit();
+  RefuseStatedLengthBeyond(limit, ed, *stream, demuxer.DeclaredDuration(audio), *decoder,
+                           descriptor, mix);
+
   LoadResult result;
   auto status = [&](int panel, const std::string& text) {
     result.status[panel] = text;
@@ -95,8 +119,7 @@ LoadResult DecodeInput(AnalysisState& s, const Edition& ed, DemuxerInput& input,
   s.SampleRate = decoder->sample_rate;
   if (s.SampleRate > 0) status(1, std::to_string(s.SampleRate) + " Hz Samplerate");
 
-  const AVCodecDescriptor* descriptor = avcodec_descriptor_get(parameters->codec_id);
-  FrameKeeper keeper(s, descriptor, ed);
+  FrameKeeper keeper(s, descriptor, ed, limit, mix);
   FrameConverter converter([&](const AVFrame& frame) { keeper.Keep(frame); });
   std::unique_ptr<StreamTimeline> timeline;
   Damage damage;
@@ -230,14 +253,14 @@ LoadResult FfmpegDecoder::Decode(AnalysisState& state, const Edition& edition,
   const int fd = OpenRegularFile(state.FileName, error);
   if (fd < 0) throw SonavelError(OpenErrorText(error));
   FileDemuxerInput input(fd);
-  return DecodeInput(state, edition, input, BaseName(state.FileName), observer);
+  return DecodeInput(state, edition, input, BaseName(state.FileName), observer, kept_ == Kept::Mix);
 }
 
 LoadResult DecodeRecordingBytes(AnalysisState& state, const Edition& edition,
                                 std::span<const uint8_t> bytes, const std::string& name,
                                 LoadObserver& observer) {
   MemoryDemuxerInput input(bytes);
-  return DecodeInput(state, edition, input, name, observer);
+  return DecodeInput(state, edition, input, name, observer, false);
 }
 
 }  // namespace sonavel

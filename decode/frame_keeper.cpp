@@ -6,13 +6,10 @@
 #include <string>
 
 #include "controls/errors.h"
+#include "decode/kept_recording_limit.h"
 
 namespace sonavel {
 namespace {
-
-// Beyond this the recording would not fit in a desktop's memory: about 6 hours
-// of 48 kHz stereo at 16 bits.
-constexpr size_t kMaxKeptBytes = size_t{4} << 30;
 
 // Silence is appended in pieces of this many frames, so that a long gap
 // needs no buffer of its length.
@@ -84,6 +81,10 @@ void FrameKeeper::Keep(const AVFrame& frame) {
   if (!started_) Start(format, channels, frame.sample_rate);
   const bool planar = av_sample_fmt_is_planar(format);
   const int bytes = av_get_bytes_per_sample(format);
+  if (mixing_) {
+    KeepMix(frame, format, planar, bytes);
+    return;
+  }
   const int kept = s_.Recording.Channels();
   const auto n = static_cast<size_t>(frame.nb_samples);
   if (s_.Recording.SamplePrecision() == RecordingSamples::Precision::Int16)
@@ -129,35 +130,44 @@ void FrameKeeper::KeepSilence(int64_t frames) {
   }
 }
 
+// As the measurement mixes two channels: 0.5 (a + b) of their values as the
+// recording would read them back, so that the mix is the same to the bit.
+void FrameKeeper::KeepMix(const AVFrame& frame, AVSampleFormat format, bool planar, int bytes) {
+  const int channels = frame.ch_layout.nb_channels;
+  const auto n = static_cast<size_t>(frame.nb_samples);
+  fraction_.assign(n, 0.0f);
+  auto at = [&](int c, size_t i) {
+    const float x = AsFloat(
+        frame.extended_data[planar ? c : 0] +
+            (planar ? i : i * static_cast<size_t>(channels) + static_cast<size_t>(c)) * bytes,
+        format);
+    return std::isfinite(x) ? x : 0.0f;
+  };
+  for (size_t i = 0; i < n; ++i) fraction_[i] = 0.5f * (at(0, i) + at(1, i));
+  s_.Recording.AppendFloat(fraction_.data(), frame.nb_samples);
+  CheckSize();
+}
+
 int64_t FrameKeeper::Frames() const { return s_.Recording.Frames(); }
 
 void FrameKeeper::CheckSize() const {
-  if (s_.Recording.MemoryBytes() > kMaxKeptBytes)
-    throw DecoderError(ed_.RecordingTooLong + " (" + std::to_string(kMaxKeptBytes >> 30) +
-                       " GB)");
+  if (s_.Recording.MemoryBytes() <= limit_bytes_) return;
+  const double frame_bytes =
+      double(s_.Recording.MemoryBytes()) / double(std::max<int64_t>(Frames(), 1));
+  const double rate = std::max(s_.Recording.SampleRate(), 1);
+  throw RecordingTooLongError(
+      RecordingTooLongText(ed_, -1, double(limit_bytes_) / frame_bytes / rate, limit_bytes_));
 }
 
 void FrameKeeper::Start(AVSampleFormat format, int channels, int rate) {
   started_ = true;
   file_channels_ = channels;
-  bool int16 = false;
-  switch (av_get_packed_sample_fmt(format)) {
-    case AV_SAMPLE_FMT_U8:
-    case AV_SAMPLE_FMT_S16:
-      int16 = true;
-      break;
-    case AV_SAMPLE_FMT_FLT:
-    case AV_SAMPLE_FMT_DBL:
-      // A lossy codec's float samples hold nothing below 16 bits.
-      int16 = codec_ != nullptr && (codec_->props & AV_CODEC_PROP_LOSSY) != 0;
-      break;
-    default:
-      break;
-  }
+  const bool int16 = KeptSampleBytes(format, codec_) == 2;
+  mixing_ = mix_ && !int16 && channels >= 2;
   if (rate > 0) s_.SampleRate = rate;
-  s_.Recording.Reset(std::min(channels, 2), s_.SampleRate,
-                     int16 ? RecordingSamples::Precision::Int16
-                           : RecordingSamples::Precision::Float);
+  s_.Recording.Reset(
+      mixing_ ? 1 : std::min(channels, 2), s_.SampleRate,
+      int16 ? RecordingSamples::Precision::Int16 : RecordingSamples::Precision::Float);
 }
 
 }  // namespace sonavel

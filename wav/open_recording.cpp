@@ -89,6 +89,8 @@ LoadResult OpenRecording(AnalysisState& state, const Edition& edition, LoadObser
     LoadResult result = other_formats->Decode(state, edition, observer);
     if (state.AutoHop) state.HopUnits = Optimum(state);
     return result;
+  } catch (const RecordingTooLongError&) {
+    throw;
   } catch (const SonavelError&) {
     // A WAV file that no decoder reads at all is named as the WAV reader names it.
     if (kind == RecordingKind::OtherWav && state.Recording.Frames() == 0)

@@ -10,7 +10,9 @@
 
 #include "app/cli/cli_commands.h"
 #include "app/cli/cli_options.h"
+#include "app/cli/measure_memory.h"
 #include "app/cli/measure_options.h"
+#include "app/cli/memory_budget.h"
 #include "app/cli/measure_plot.h"
 #include "app/measure_report.h"
 #include "app/cli/output_file.h"
@@ -72,8 +74,13 @@ const char* const kMeasureHelp =
     "characters in names and messages as escapes such as \\n and \\x1b, and a backslash\n"
     "as \\\\.\n"
     "\n"
-    "The files are measured in parallel, on every core; the results come in the order\n"
-    "the files are given.\n"
+    "The files are measured in parallel, on every core, as far as memory allows; the\n"
+    "results come in the order the files are given. A PCM or float WAV file is read\n"
+    "where it lies; any other is decoded into memory first, where it may take 4 GB and\n"
+    "no more than half of the machine's memory: a longer one is refused, with its\n"
+    "length and the length that fits. The files measured at once share half of the\n"
+    "machine's memory: a file waits until those running leave it room, and one that\n"
+    "needs more than the whole is measured alone.\n"
     "\n"
     "Exit status: 0 every file gave a measurement, 1 some file gave none, could not be\n"
     "read, or its plot could not be written, 2 wrong options.\n";
@@ -101,16 +108,19 @@ struct Job {
   bool done = false;
 };
 
-void MeasureFile(const std::string& file, const std::string& plot, const MeasureOptions& o,
-                 const GlyphSet& font, Job& job) {
+// `in_place`: the file's samples where they lie, when it is a PCM or float WAV file.
+void MeasureFile(const std::string& file, std::unique_ptr<WavFileSamples> in_place,
+                 const std::string& plot, const MeasureOptions& o, const GlyphSet& font, Job& job) {
   job.result.file = file;
   job.result.temperature_c = ReckonedTemperature(o.settings);
   Measurement measured;
   // A PCM or float WAV file is read where it lies; any other is decoded whole.
-  if (const std::unique_ptr<WavFileSamples> samples = WavFileSamples::Open(file, kEnglishEdition)) {
-    measured = MeasureFlyBys(*samples, o.settings);
+  if (in_place) {
+    measured = MeasureFlyBys(*in_place, o.settings);
   } else {
     RecordingAnalysis analysis(font, 615, 271);
+    // Both channels: the measurement hears each apart, so that a tone they
+    // hold in opposite phase is not lost to their mix.
     if (auto problem = analysis.Load(file)) {
       job.result.error = *problem;
       job.result.reason = "unreadable";
@@ -162,11 +172,15 @@ int Measure(const std::vector<std::string>& args) {
   std::mutex lock;
   std::condition_variable finished;
   std::atomic<size_t> next{0};
+  MemoryBudget budget(MeasureMemoryBudget());
   auto work = [&] {
     for (size_t i = next++; i < jobs.size(); i = next++) {
       Job job;
       try {
-        MeasureFile(o.files[i], plots[i], o, font, job);
+        std::unique_ptr<WavFileSamples> in_place =
+            WavFileSamples::Open(o.files[i], kEnglishEdition);
+        const HeldMemory held(budget, MeasureMemoryNeed(o.files[i], in_place != nullptr, budget));
+        MeasureFile(o.files[i], std::move(in_place), plots[i], o, font, job);
       } catch (const std::exception& e) {
         job.result.passes.clear();
         job.result.error = e.what();

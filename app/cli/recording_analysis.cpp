@@ -7,7 +7,6 @@
 #include "analysis/precomputed_spectra.h"
 #include "controls/edition.h"
 #include "controls/errors.h"
-#include "decode/ffmpeg_decoder.h"
 #include "wav/open_recording.h"
 #include "wav/recording_part.h"
 #include "wav/wav_reader.h"
@@ -55,14 +54,15 @@ RecordingAnalysis::RecordingAnalysis(const GlyphSet& font, int width, int height
   FFTinit(s);
 }
 
-std::optional<std::string> RecordingAnalysis::Load(const std::string& path) {
+std::optional<std::string> RecordingAnalysis::Load(const std::string& path,
+                                                   FfmpegDecoder::Kept kept) {
   AnalysisState& s = *state_;
   s.FileName = path;
   if (auto problem = WavOpenProblem(path)) return std::string(kLoadError) + " (" + *problem + ")";
   s.FileValid = true;
   LoadObserver quiet;
   try {
-    FfmpegDecoder other_formats;
+    FfmpegDecoder other_formats(kept);
     loaded_ = OpenRecording(s, kEnglishEdition, quiet, &other_formats);
   } catch (const SonavelError& e) {
     return ErrorBoxText(e.what());

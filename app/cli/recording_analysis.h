@@ -9,6 +9,7 @@
 #include "analysis/frame_observer.h"
 #include "controls/glyphs.h"
 #include "controls/offscreen_bitmap.h"
+#include "decode/ffmpeg_decoder.h"
 #include "app/window/renderer.h"
 #include "state/analysis_state.h"
 #include "wav/load_result.h"
@@ -25,7 +26,9 @@ class RecordingAnalysis {
 
   // Opens and reads the file; the message for the user when it cannot be read:
   // the window's status text and the reason, or the error box's text.
-  std::optional<std::string> Load(const std::string& path);
+  // `kept`: what a decoded recording keeps of its channels.
+  std::optional<std::string> Load(const std::string& path,
+                                  FfmpegDecoder::Kept kept = FfmpegDecoder::Kept::FirstTwo);
   const LoadResult& Loaded() const { return loaded_; }
 
   // Moves the part of a long recording that is analysed to start at

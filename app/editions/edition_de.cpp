@@ -36,6 +36,10 @@ const Edition kGermanEdition = {
     .DamagedFile = "beschädigte oder abgeschnittene Datei",
     .RecordingTooLong = "Aufnahme zu lang für den Speicher",
     .DecoderMissing = "die Bibliotheken des Decoders (FFmpeg) lassen sich nicht laden",
+    .RecordingLengthOverLimit =
+        "{length}; höchstens {limit} davon passen in die {memory}, die eine Aufnahme belegen darf",
+    .RecordingOverLimit =
+        "länger als die {limit}, die in die {memory} passen, die eine Aufnahme belegen darf",
     .DamagedBlocks = "beschädigte Blöcke ausgelassen: {count} ({seconds} s Ton)",
     .SoundConverted = "Abtastrate oder Kanäle wechseln bei {time} s (auf {rate} Hz, "
                       "{channels} Kan.); umgerechnet auf die {first_rate} Hz des Anfangs",

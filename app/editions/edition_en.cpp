@@ -37,6 +37,9 @@ const Edition kEnglishEdition = {
     .DamagedFile = "damaged or cut-off file",
     .RecordingTooLong = "recording too long to keep in memory",
     .DecoderMissing = "the decoder's libraries (FFmpeg) cannot be loaded",
+    .RecordingLengthOverLimit =
+        "{length}; at most {limit} of it fit in the {memory} a recording may take",
+    .RecordingOverLimit = "longer than the {limit} that fit in the {memory} a recording may take",
     .DamagedBlocks = "damaged blocks left out: {count} ({seconds} s of sound)",
     .SoundConverted = "the sample rate or the channels change at {time} s (to {rate} Hz, "
                       "{channels} ch.); converted to the start's {first_rate} Hz",

@@ -3,7 +3,9 @@
 // and the load tells what it left out or put in.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
@@ -11,8 +13,10 @@
 #include <vector>
 
 #include "controls/errors.h"
+#include "controls/number_format.h"
 #include "decode/ffmpeg_decoder.h"
 #include "support/ffmpeg_file.h"
+#include "decode/kept_recording_limit.h"
 #include "support/temp_dir.h"
 #include "wav/open_recording.h"
 
@@ -188,6 +192,82 @@ TEST_F(DecoderFaultTest, TheNotesAreInTheEditionsLanguage) {
   ASSERT_EQ(got.error, "");
   EXPECT_EQ(got.result.notes,
             std::vector<std::string>{"beschädigte Blöcke ausgelassen: 3 (0.288 s Ton)"});
+}
+
+// Sets the `bits` low bits of the big-endian field of `bytes` bytes at `at` to `value`.
+void PatchBigEndian(std::vector<uint8_t>& file, size_t at, int bytes, int bits, uint64_t value) {
+  uint64_t field = 0;
+  for (int i = 0; i < bytes; ++i) field = field << 8 | file.at(at + i);
+  const uint64_t mask = bits == 64 ? ~uint64_t{0} : (uint64_t{1} << bits) - 1;
+  field = (field & ~mask) | (value & mask);
+  for (int i = bytes - 1; i >= 0; --i, field >>= 8) file.at(at + i) = static_cast<uint8_t>(field);
+}
+
+void PatchLittleEndian32(std::vector<uint8_t>& file, size_t at, uint32_t value) {
+  for (int i = 0; i < 4; ++i) file.at(at + i) = static_cast<uint8_t>(value >> (8 * i));
+}
+
+size_t Find(const std::vector<uint8_t>& file, const std::string& id) {
+  const auto at = std::search(file.begin(), file.end(), id.begin(), id.end());
+  EXPECT_NE(at, file.end()) << id;
+  return static_cast<size_t>(at - file.begin());
+}
+
+TEST_F(DecoderFaultTest, ALengthTheContainerStatesBeyondTheMemoryLimitIsRefusedBeforeDecoding) {
+  // Each file holds one second of stereo sound at 48 kHz, but its header
+  // states 7 hours: more than the 4 GB a recording may take, or half of a
+  // smaller machine's memory. Decoded, it would load as the second it is.
+  constexpr uint64_t kSevenHours = 7ull * 3600 * 48000;
+  const std::string second = Tone(48000, 1) + " -ac 2";
+  // FLAC: STREAMINFO's 36-bit total of samples, in the 8 bytes from byte 18.
+  std::vector<uint8_t> flac = Bytes(Ffmpeg(second + " -c:a flac", "second.flac"));
+  PatchBigEndian(flac, 18, 8, 36, kSevenHours);
+  dir_->Write("seven_hours.flac", flac);
+  // IMA ADPCM WAV (decoded, not read by the WAV reader): the frames its fact
+  // chunk counts. (A data size beyond the file's end the library takes for no
+  // statement.)
+  std::vector<uint8_t> adpcm = Bytes(Ffmpeg(second + " -c:a adpcm_ima_wav", "second_adpcm.wav"));
+  PatchLittleEndian32(adpcm, Find(adpcm, "fact") + 8, static_cast<uint32_t>(kSevenHours));
+  dir_->Write("seven_hours_adpcm.wav", adpcm);
+  // AIFF: the frames its COMM chunk counts.
+  std::vector<uint8_t> aiff = Bytes(Ffmpeg(second + " -c:a pcm_s16be", "second.aiff"));
+  PatchBigEndian(aiff, Find(aiff, "COMM") + 10, 4, 32, kSevenHours);
+  dir_->Write("seven_hours.aiff", aiff);
+
+  // What fits of 48 kHz stereo at 16 bits, 4 bytes a frame.
+  const uint64_t limit = KeptRecordingLimit();
+  const auto fits = static_cast<long long>(double(limit) / 4 / 48000);
+  char fit[32];
+  std::snprintf(fit, sizeof fit, "%lld h %02lld min", fits / 3600, fits / 60 % 60);
+  const std::string memory = FormatFixed(double(limit) / double(uint64_t{1} << 30), 1) + " GB";
+  const std::string english = "recording too long to keep in memory: 7 h 00 min; at most " +
+                              std::string(fit) + " of it fit in the " + memory +
+                              " a recording may take";
+  struct Case {
+    const char* name;
+    const Edition& edition;
+    std::string message;
+  };
+  const Case cases[] = {
+      {"seven_hours.flac", kEnglishEdition, english},
+      {"seven_hours.flac", kGermanEdition,
+       "Aufnahme zu lang für den Speicher: 7 h 00 min; höchstens " + std::string(fit) +
+           " davon passen in die " + memory + ", die eine Aufnahme belegen darf"},
+      {"seven_hours_adpcm.wav", kEnglishEdition, english},
+      {"seven_hours.aiff", kEnglishEdition, english},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const Loaded got = Open(dir_->PathOf(c.name), c.edition);
+    EXPECT_EQ(got.error, c.message);
+    // Refused before the first block was decoded: nothing kept, nothing taken.
+    EXPECT_EQ(got.state->Recording.Frames(), 0);
+    EXPECT_EQ(got.state->Recording.MemoryBytes(), 0u);
+  }
+  // The same second, stating its true length, loads.
+  const Loaded whole = Open(dir_->PathOf("second.flac"));
+  EXPECT_EQ(whole.error, "");
+  EXPECT_EQ(whole.state->Recording.Frames(), 48000);
 }
 
 }  // namespace
