@@ -28,8 +28,7 @@ void AnalyseChannel(AnalysisState& s, const AnalysisSettings& settings, FrameObs
     s.FrameTag = 50 * s.FrameIndex;
     ++s.FrameIndex;
     report.first_sample = s.ReadPos;
-    const bool provided =
-        pipeline != nullptr && pipeline->Provides(s.CurrentChannel, s.FrameIndex);
+    const bool provided = pipeline != nullptr && pipeline->Provides(s.CurrentChannel, s.FrameIndex);
     if (provided)
       SkipFrame(s);
     else

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "analysis/analysis_settings.h"
-#include "analysis/frame_source.h"
 #include "analysis/frame_observer.h"
+#include "analysis/frame_source.h"
 #include "state/analysis_state.h"
 
 namespace sonavel {

@@ -31,7 +31,7 @@ std::unique_ptr<AnalysisState> WorkState(const AnalysisState& s) {
 }  // namespace
 
 TransformPipeline::TransformPipeline(const AnalysisState& s, const AnalysisSettings& settings,
-                                   double share)
+                                     double share)
     : s_(s), accuracy_(settings.accuracy), bins_(static_cast<size_t>(s.FftLast + 1) / 2) {
   // The frames the refresh analyses, found as its frame loop finds them.
   std::unique_ptr<AnalysisState> work = WorkState(s);
@@ -51,8 +51,8 @@ TransformPipeline::TransformPipeline(const AnalysisState& s, const AnalysisSetti
   share = std::clamp(share, 0.0, 1.0);
   int64_t places = 0;
   for (size_t g = 0; g < jobs_.size(); ++g) {
-    const bool second = std::floor(share * static_cast<double>(g + 1)) >
-                        std::floor(share * static_cast<double>(g));
+    const bool second =
+        std::floor(share * static_cast<double>(g + 1)) > std::floor(share * static_cast<double>(g));
     ring_place_.push_back(second ? places++ : -1);
   }
   held_.assign(kRing, -1);

@@ -2,9 +2,9 @@
 
 #include <cmath>
 
+#include "app/editions/measure_texts_en.h"
 #include "app/measure_text.h"
 #include "app/printable_text.h"
-#include "app/editions/measure_texts_en.h"
 #include "controls/number_format.h"
 #include "measure/measure_tuning.h"
 
@@ -221,8 +221,7 @@ std::string ReportLines(const FileMeasurement& result, ReportFormat format) {
       case ReportFormat::Json: {
         std::string line = "{" + JsonFile(result.file) + ",\"error\":" + JsonString(result.error) +
                            ",\"reason\":" + JsonString(result.reason) + ",\"candidate\":";
-        if (c == nullptr)
-          return line + "null" + temperature_json(result.temperature_c) + "}\n";
+        if (c == nullptr) return line + "null" + temperature_json(result.temperature_c) + "}\n";
         for (int i = 0; i < 3; ++i)
           line += std::string(i == 0 ? "{\"" : ",\"") + kCandidateNames[i] +
                   "\":" + Number(numbers[i], decimals[i], "null");
@@ -244,8 +243,7 @@ std::string ReportLines(const FileMeasurement& result, ReportFormat format) {
         std::string joined;
         for (const std::string& w : warnings) joined += (joined.empty() ? "" : "; ") + w;
         // No error, reason or candidate.
-        lines += "," + CsvField(joined) + ",,,,,," + temperature_csv(pass.temperature_c) +
-                 "\n";
+        lines += "," + CsvField(joined) + ",,,,,," + temperature_csv(pass.temperature_c) + "\n";
         break;
       }
       case ReportFormat::Json: {

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "controls/number_format.h"
 #include "app/window/speed_meter.h"
+#include "controls/number_format.h"
 
 namespace sonavel {
 namespace {

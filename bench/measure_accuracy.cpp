@@ -16,6 +16,8 @@
 //
 //   build/release/bench/measure_accuracy [--table N] [--count N]
 //       [--seeds tune|report] [--csv FILE] [--keep DIR] [--corpus DIR]
+#include <unistd.h>
+
 #include <algorithm>
 #include <atomic>
 #include <chrono>
@@ -33,8 +35,6 @@
 #include <string>
 #include <thread>
 #include <vector>
-
-#include <unistd.h>
 
 #include "measure/flyby_measurement.h"
 #include "tools/flyby_simulator.h"
@@ -58,21 +58,36 @@ RecordingSamples ToRecording(const std::vector<std::vector<double>>& channels, i
   return r;
 }
 
-enum class Kind { Clean, LowLineToNoise, Drift, Reflection, BackgroundTones, Absorption, TwoSources };
+enum class Kind {
+  Clean,
+  LowLineToNoise,
+  Drift,
+  Reflection,
+  BackgroundTones,
+  Absorption,
+  TwoSources
+};
 const char* Name(Kind kind) {
   switch (kind) {
-    case Kind::Clean: return "clean";
-    case Kind::LowLineToNoise: return "low line-to-noise";
-    case Kind::Drift: return "engine drift";
-    case Kind::Reflection: return "ground reflection";
-    case Kind::BackgroundTones: return "background tones";
-    case Kind::Absorption: return "air absorption";
-    case Kind::TwoSources: return "two sources";
+    case Kind::Clean:
+      return "clean";
+    case Kind::LowLineToNoise:
+      return "low line-to-noise";
+    case Kind::Drift:
+      return "engine drift";
+    case Kind::Reflection:
+      return "ground reflection";
+    case Kind::BackgroundTones:
+      return "background tones";
+    case Kind::Absorption:
+      return "air absorption";
+    case Kind::TwoSources:
+      return "two sources";
   }
   return "";
 }
-constexpr Kind kKinds[] = {Kind::Clean,           Kind::LowLineToNoise, Kind::Drift,
-                           Kind::Reflection,      Kind::BackgroundTones, Kind::Absorption,
+constexpr Kind kKinds[] = {Kind::Clean,      Kind::LowLineToNoise,  Kind::Drift,
+                           Kind::Reflection, Kind::BackgroundTones, Kind::Absorption,
                            Kind::TwoSources};
 
 struct SimulatedTrial {
@@ -137,7 +152,8 @@ RecordingSamples NoFlyBy(int index, std::mt19937& random) {
   const double seconds = 10;
   std::vector<double> x(static_cast<size_t>(seconds * rate));
   const double f0 = 80 + 600 * unit(random);
-  const double glide = (unit(random) < 0.5 ? -1 : 1) * (0.05 + 0.3 * unit(random));  // over the recording
+  const double glide =
+      (unit(random) < 0.5 ? -1 : 1) * (0.05 + 0.3 * unit(random));  // over the recording
   const double noise = 0.005 + 0.1 * unit(random);
   double phase = 0;
   for (size_t n = 0; n < x.size(); ++n) {
@@ -168,16 +184,26 @@ constexpr int kSourceClasses[] = {44, 41, 40, 49, 36, 35};
 constexpr int kBackgroundClasses[] = {16, 10, 14, 13};
 const char* ClassName(int category) {
   switch (category) {
-    case 44: return "engine";
-    case 41: return "chainsaw";
-    case 40: return "helicopter";
-    case 49: return "hand saw";
-    case 36: return "vacuum cleaner";
-    case 35: return "washing machine";
-    case 16: return "wind";
-    case 10: return "rain";
-    case 14: return "chirping birds";
-    case 13: return "crickets";
+    case 44:
+      return "engine";
+    case 41:
+      return "chainsaw";
+    case 40:
+      return "helicopter";
+    case 49:
+      return "hand saw";
+    case 36:
+      return "vacuum cleaner";
+    case 35:
+      return "washing machine";
+    case 16:
+      return "wind";
+    case 10:
+      return "rain";
+    case 14:
+      return "chirping birds";
+    case 13:
+      return "crickets";
   }
   return "other";
 }
@@ -195,13 +221,13 @@ std::vector<Clip> CorpusClips(const fs::path& dir) {
   std::vector<Clip> clips;
   for (const auto& entry : fs::directory_iterator(dir)) {
     const std::string name = entry.path().stem().string();
-    const size_t first = name.find('-'), second = name.find('-', first + 1),
-                 last = name.rfind('-');
+    const size_t first = name.find('-'), second = name.find('-', first + 1), last = name.rfind('-');
     if (entry.path().extension() != ".flac" || first == std::string::npos ||
         second == std::string::npos || last <= second)
       continue;
     clips.push_back({entry.path(), std::atoi(name.c_str() + last + 1),
-                     std::atol(name.substr(first + 1, second - first - 1).c_str()), false, nullptr});
+                     std::atol(name.substr(first + 1, second - first - 1).c_str()), false,
+                     nullptr});
   }
   std::sort(clips.begin(), clips.end(),
             [](const Clip& a, const Clip& b) { return a.path < b.path; });
@@ -296,13 +322,15 @@ RecordingSamples Recording(const Trial& t, int index, const Run& run) {
   {
     const auto bytes = flyby::WavBytes(channels, o.rate, 16);
     std::ofstream out(wav, std::ios::binary);
-    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    out.write(reinterpret_cast<const char*>(bytes.data()),
+              static_cast<std::streamsize>(bytes.size()));
   }
   if (codec == Codec::Wav) return ToRecording(channels, o.rate);
   const fs::path coded = folder / (stem + (codec == Codec::Aac ? ".m4a" : ".mp3"));
-  const std::string command = "ffmpeg -nostdin -y -loglevel error -i '" + wav.string() + "' " +
-                              (codec == Codec::Aac ? "-c:a aac -b:a 96k" : "-c:a libmp3lame -b:a 128k") +
-                              " '" + coded.string() + "'";
+  const std::string command =
+      "ffmpeg -nostdin -y -loglevel error -i '" + wav.string() + "' " +
+      (codec == Codec::Aac ? "-c:a aac -b:a 96k" : "-c:a libmp3lame -b:a 128k") + " '" +
+      coded.string() + "'";
   if (std::system(command.c_str()) != 0) throw std::runtime_error("ffmpeg failed: " + command);
   const Sound sound = flyby::LoadSound(coded.string());
   if (run.keep.empty()) {
@@ -342,7 +370,8 @@ Outcome Measure(const Trial& t, int index, const Run& run) {
 double Percentile(std::vector<double> values, double share) {
   if (values.empty()) return NAN;
   std::sort(values.begin(), values.end());
-  const size_t at = std::min(values.size() - 1, static_cast<size_t>(share * (values.size() - 1) + 0.5));
+  const size_t at =
+      std::min(values.size() - 1, static_cast<size_t>(share * (values.size() - 1) + 0.5));
   return values[at];
 }
 
@@ -387,8 +416,8 @@ std::vector<Trial> RealSourceTrials(int count, const Corpus& corpus, uint32_t se
     const Clip& background =
         Pick(corpus.half.at(kBackgroundClasses[random() % std::size(kBackgroundClasses)]), random);
     o.source = source.sound;
-    o.source_start_s = Uniform(random, 0, static_cast<double>(source.sound->samples.size()) /
-                                              source.sound->rate);
+    o.source_start_s =
+        Uniform(random, 0, static_cast<double>(source.sound->samples.size()) / source.sound->rate);
     o.background_sound = background.sound;
     o.snr_db = Uniform(random, -3, 20);
     o.background = 0;  // the recorded background is the noise
@@ -408,9 +437,9 @@ std::vector<Trial> RealSourceTrials(int count, const Corpus& corpus, uint32_t se
 
 std::vector<Trial> OutsideModelTrials(int count, const Corpus& corpus, bool have_corpus,
                                       uint32_t seed) {
-  const char* const kinds[] = {"speed-up",  "throttle blip", "pitch wander",
-                               "acceleration", "curved path", "wind",
-                               "rotors",    "pass near an end", "short recording"};
+  const char* const kinds[] = {"speed-up",     "throttle blip",    "pitch wander",
+                               "acceleration", "curved path",      "wind",
+                               "rotors",       "pass near an end", "short recording"};
   std::vector<Trial> trials;
   std::mt19937 random(seed);
   for (int i = 0; i < count; ++i) {
@@ -422,9 +451,10 @@ std::vector<Trial> OutsideModelTrials(int count, const Corpus& corpus, bool have
     const int kind = i % static_cast<int>(std::size(kinds));
     const bool real = have_corpus && (i / std::size(kinds)) % 2 == 1;
     if (real) {
-      const Clip& source = Pick(corpus.half.at(kSourceClasses[random() % std::size(kSourceClasses)]), random);
-      const Clip& background =
-          Pick(corpus.half.at(kBackgroundClasses[random() % std::size(kBackgroundClasses)]), random);
+      const Clip& source =
+          Pick(corpus.half.at(kSourceClasses[random() % std::size(kSourceClasses)]), random);
+      const Clip& background = Pick(
+          corpus.half.at(kBackgroundClasses[random() % std::size(kBackgroundClasses)]), random);
       o.source = source.sound;
       o.source_start_s = Uniform(random, 0, 4);
       o.background_sound = background.sound;
@@ -437,7 +467,9 @@ std::vector<Trial> OutsideModelTrials(int count, const Corpus& corpus, bool have
     }
     const double sign = Uniform(random, 0, 1) < 0.5 ? -1 : 1;
     switch (kind) {
-      case 0: o.speedup_per_s = sign * Uniform(random, 0.01, 0.05); break;
+      case 0:
+        o.speedup_per_s = sign * Uniform(random, 0.01, 0.05);
+        break;
       case 1:
         o.blip = {o.pass_time_s + Uniform(random, -2, 2), Uniform(random, 0.03, 0.1),
                   Uniform(random, 0.3, 1.5)};
@@ -446,17 +478,22 @@ std::vector<Trial> OutsideModelTrials(int count, const Corpus& corpus, bool have
         o.wander_fraction = Uniform(random, 0.003, 0.02);
         o.wander_seconds = LogUniform(random, 0.2, 2);
         break;
-      case 3: o.accel = sign * Uniform(random, 0.05, 0.3); break;
+      case 3:
+        o.accel = sign * Uniform(random, 0.05, 0.3);
+        break;
       case 4:
         o.curve_radius_m = sign * o.distance_m * LogUniform(random, 5, 30);
         break;
-      case 5: o.wind_ms = sign * Uniform(random, 2, 12); break;
+      case 5:
+        o.wind_ms = sign * Uniform(random, 2, 12);
+        break;
       case 6:
         o.rotors = 2 + static_cast<int>(random() % 5);
         o.rotor_spread = Uniform(random, 0.01, 0.06);
         break;
       case 7:
-        o.pass_time_s = o.seconds * (sign < 0 ? Uniform(random, 0.1, 0.25) : Uniform(random, 0.75, 0.9));
+        o.pass_time_s =
+            o.seconds * (sign < 0 ? Uniform(random, 0.1, 0.25) : Uniform(random, 0.75, 0.9));
         break;
       case 8:
         o.seconds = Uniform(random, 2, 4);
@@ -495,8 +532,9 @@ std::vector<Trial> SimulatedTrials(int count, int empty, bool tune) {
 void PrintTable(const char* title, const std::vector<Trial>& trials,
                 const std::vector<Outcome>& outcomes, size_t first, size_t last) {
   std::printf("\n%s\n\n", title);
-  std::printf("| passes | n | refused | median abs error | 95th pct abs error | interval covers truth "
-              "| confident wrong |\n|---|---|---|---|---|---|---|\n");
+  std::printf(
+      "| passes | n | refused | median abs error | 95th pct abs error | interval covers truth "
+      "| confident wrong |\n|---|---|---|---|---|---|---|\n");
   // Rows by the place of the group in the trials' lists (kind, then codec,
   // then ...), each place in the order its groups first appear.
   std::vector<std::string> order;
@@ -579,13 +617,20 @@ int main(int argc, char** argv) {
     const std::string arg = argv[i];
     if (i + 1 >= argc) return Usage();
     const std::string value = argv[++i];
-    if (arg == "--table") only = std::atoi(value.c_str());
-    else if (arg == "--count") count = std::atoi(value.c_str());
-    else if (arg == "--seeds" && (value == "tune" || value == "report")) tune = value == "tune";
-    else if (arg == "--csv") csv = value;
-    else if (arg == "--keep") keep = value;
-    else if (arg == "--corpus") corpus_dir = value;
-    else return Usage();
+    if (arg == "--table")
+      only = std::atoi(value.c_str());
+    else if (arg == "--count")
+      count = std::atoi(value.c_str());
+    else if (arg == "--seeds" && (value == "tune" || value == "report"))
+      tune = value == "tune";
+    else if (arg == "--csv")
+      csv = value;
+    else if (arg == "--keep")
+      keep = value;
+    else if (arg == "--corpus")
+      corpus_dir = value;
+    else
+      return Usage();
   }
   if (only < 0 || only > 4 || count < 0) return Usage();
   auto wanted = [only](int table) { return only == 0 || only == table; };
@@ -602,7 +647,8 @@ int main(int argc, char** argv) {
   Corpus corpus;
   if (have_corpus && (wanted(1) || wanted(2) || wanted(3))) {
     clips = CorpusClips(folder);
-    for (Clip& clip : clips) clip.sound = std::make_shared<const Sound>(flyby::LoadSound(clip.path));
+    for (Clip& clip : clips)
+      clip.sound = std::make_shared<const Sound>(flyby::LoadSound(clip.path));
     // Within each class, its clip ids in order fall in turn into the tune and
     // the report half (the takes of one id together), so that every class has
     // clips in both and no clip is in both.
@@ -660,7 +706,8 @@ int main(int argc, char** argv) {
   if (!run.ffmpeg && (wanted(2)))
     std::fprintf(stderr, "measure_accuracy: no ffmpeg command: the AAC and MP3 passes stay WAV\n");
   if (!keep.empty()) fs::create_directories(keep);
-  run.scratch = (fs::temp_directory_path() / ("measure_accuracy." + std::to_string(::getpid()))).string();
+  run.scratch =
+      (fs::temp_directory_path() / ("measure_accuracy." + std::to_string(::getpid()))).string();
   fs::create_directories(run.scratch);
 
   std::vector<Outcome> outcomes(trials.size());
@@ -690,8 +737,9 @@ int main(int argc, char** argv) {
   const char* half = tune ? "tune" : "report";
   if (spans[1].second > spans[1].first) {
     int with_speed = 0;
-    std::printf("\nTable 1: real sounds without a fly-by (%s half of the corpus, %.0f s of work)\n\n", half,
-                seconds[1]);
+    std::printf(
+        "\nTable 1: real sounds without a fly-by (%s half of the corpus, %.0f s of work)\n\n", half,
+        seconds[1]);
     for (size_t i = spans[1].first; i < spans[1].second; ++i) {
       const Outcome& o = outcomes[i];
       if (!o.measured) continue;
@@ -710,8 +758,10 @@ int main(int argc, char** argv) {
                               Number(seconds[table], 0) + " s of work)";
     PrintTable(title.c_str(), trials, outcomes, spans[table].first, spans[table].second);
   }
-  std::printf("\nconfident wrong: measured, and the interval misses the truth by more than 2 %% of "
-              "the speed; wall time %.0f s\n", wall.count());
+  std::printf(
+      "\nconfident wrong: measured, and the interval misses the truth by more than 2 %% of "
+      "the speed; wall time %.0f s\n",
+      wall.count());
 
   if (!csv.empty()) {
     std::ofstream out(csv);
@@ -725,7 +775,9 @@ int main(int argc, char** argv) {
           << (o.measured ? Number(o.value * 3.6, 3) : "") << ","
           << (o.measured ? Number(o.low * 3.6, 3) : "") << ","
           << (o.measured ? Number(o.high * 3.6, 3) : "") << "," << (o.done ? o.refusal : -1)
-          << ",\"" << (t.detail.empty() ? "synthetic without a fly-by " + std::to_string(t.synthetic_empty) : t.detail)
+          << ",\""
+          << (t.detail.empty() ? "synthetic without a fly-by " + std::to_string(t.synthetic_empty)
+                               : t.detail)
           << "\"\n";
     }
   }

@@ -86,9 +86,9 @@ struct PanelTexts {
   std::string MeasuredPass;  // heading of pass {n} of several
   std::string NotYet;        // before any measurement
   std::string Measuring;
-  std::string NoSpeed;       // heading of a refusal
-  std::string SpeedKmh;      // the large number
-  std::string SpeedMph;      // the large number in mph; empty: km/h only
+  std::string NoSpeed;   // heading of a refusal
+  std::string SpeedKmh;  // the large number
+  std::string SpeedMph;  // the large number in mph; empty: km/h only
   std::string Interval;
   std::string TemperatureGiven;
   std::string TemperatureAssumed;

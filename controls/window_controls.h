@@ -37,15 +37,15 @@ struct WindowControls {
   Control* Find(std::string_view name);
 
   Form Window;
-  ToolButton ToolButton1;    // open
-  ToolButton ToolButton2;    // play
-  ToolButton ToolButton3;    // refresh
-  ToolButton ToolButton4;    // print, where the edition has it
-  ToolButton MeasureButton;  // the automatic measurement; cancels it while it runs
+  ToolButton ToolButton1;        // open
+  ToolButton ToolButton2;        // play
+  ToolButton ToolButton3;        // refresh
+  ToolButton ToolButton4;        // print, where the edition has it
+  ToolButton MeasureButton;      // the automatic measurement; cancels it while it runs
   ToolButton SaveResultsButton;  // the session's passes as a CSV or JSON file
   ToggleButton IntensityButton;  // the intensity view in place of the picture
-  ToolButton ToolButton8;    // about
-  ToolButton ToolButton5;    // exit
+  ToolButton ToolButton8;        // about
+  ToolButton ToolButton5;        // exit
   StatusBar StatusBar1{{300, 125, 125, 75, 50}};
   RadioGroup KanalRadioGroup;
   RadioGroup GrafikRadio;

@@ -45,7 +45,7 @@ int MemoryDemuxerInput::Read(uint8_t* buffer, int size) {
 }
 
 int64_t MemoryDemuxerInput::Seek(int64_t offset, int whence) {
-  const int64_t base = whence == SEEK_CUR ? static_cast<int64_t>(at_)
+  const int64_t base = whence == SEEK_CUR   ? static_cast<int64_t>(at_)
                        : whence == SEEK_END ? Size()
                                             : 0;
   const int64_t to = base + offset;

@@ -39,7 +39,9 @@ void RequireLibraries(const Edition& ed) {
   if (auto why = FfmpegMissing()) throw DecoderError(ed.DecoderMissing + " (" + *why + ")");
 }
 
-bool IsDecodeError(int error) { return error < 0 && error != AVERROR(EAGAIN) && error != AVERROR_EOF; }
+bool IsDecodeError(int error) {
+  return error < 0 && error != AVERROR(EAGAIN) && error != AVERROR_EOF;
+}
 
 // The blocks the codec could not decode: how many and how long they were.
 struct Damage {
@@ -86,9 +88,8 @@ LoadResult DecodeInput(AnalysisState& s, const Edition& ed, DemuxerInput& input,
   }
   if (audio < 0) {
     const bool has_video =
-        std::any_of(format->streams, format->streams + format->nb_streams, [](AVStream* st) {
-          return st->codecpar->codec_type == AVMEDIA_TYPE_VIDEO;
-        });
+        std::any_of(format->streams, format->streams + format->nb_streams,
+                    [](AVStream* st) { return st->codecpar->codec_type == AVMEDIA_TYPE_VIDEO; });
     throw DecoderError(has_video ? ed.NoAudioStreamIn + " " + name : ed.NotASoundFile);
   }
   const AVStream* stream = format->streams[audio];
@@ -103,8 +104,8 @@ LoadResult DecodeInput(AnalysisState& s, const Edition& ed, DemuxerInput& input,
   // Frames carry the packets' time stamps, in the stream's time base.
   decoder->pkt_timebase = stream->time_base;
   if (int error = avcodec_open2(decoder.get(), codec, nullptr); error < 0)
-    throw DecoderError(ed.UnsupportedCodec + " " + codec->name + " (" +
-                       DecoderReason(error, ed) + ")");
+    throw DecoderError(ed.UnsupportedCodec + " " + codec->name + " (" + DecoderReason(error, ed) +
+                       ")");
 
   const AVCodecDescriptor* descriptor = avcodec_descriptor_get(parameters->codec_id);
   const uint64_t limit = KeptRecordingLimit();
@@ -222,7 +223,7 @@ LoadResult DecodeInput(AnalysisState& s, const Edition& ed, DemuxerInput& input,
   StorePart(s, 0, observer);
 
   result.format = descriptor != nullptr && descriptor->long_name != nullptr ? descriptor->long_name
-                                                                             : codec->name;
+                                                                            : codec->name;
   result.channels = keeper.FileChannels();
   result.sample_rate = s.SampleRate;
   result.frame_total = s.FrameTotal;

@@ -22,8 +22,7 @@ class FfmpegDecoder : public RecordingDecoder {
   };
   explicit FfmpegDecoder(Kept kept = Kept::FirstTwo) : kept_(kept) {}
 
-  LoadResult Decode(AnalysisState& state, const Edition& edition,
-                    LoadObserver& observer) override;
+  LoadResult Decode(AnalysisState& state, const Edition& edition, LoadObserver& observer) override;
 
  private:
   Kept kept_;

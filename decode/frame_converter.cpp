@@ -18,8 +18,7 @@ void CopyLayout(AVChannelLayout& to, const AVChannelLayout& from) {
 
 }  // namespace
 
-FrameConverter::FrameConverter(std::function<void(const AVFrame&)> keep)
-    : keep_(std::move(keep)) {}
+FrameConverter::FrameConverter(std::function<void(const AVFrame&)> keep) : keep_(std::move(keep)) {}
 
 FrameConverter::~FrameConverter() {
   av_channel_layout_uninit(&layout_);
@@ -69,8 +68,8 @@ bool FrameConverter::Open(const AVFrame& frame) {
   CopyLayout(input_layout_, frame.ch_layout);
   SwrContext* resampler = nullptr;
   if (swr_alloc_set_opts2(&resampler, &layout_, static_cast<AVSampleFormat>(format_), rate_,
-                          &input_layout_, static_cast<AVSampleFormat>(input_format_),
-                          input_rate_, 0, nullptr) < 0)
+                          &input_layout_, static_cast<AVSampleFormat>(input_format_), input_rate_,
+                          0, nullptr) < 0)
     return false;
   resampler_.reset(resampler);
   if (swr_init(resampler) < 0) {

@@ -52,8 +52,8 @@ bool IsSoundDemuxer(const char* name) {
 SoundDemuxer::SoundDemuxer(DemuxerInput& source, const Edition& edition) {
   auto* buffer = static_cast<uint8_t*>(av_malloc(kIoBufferBytes));
   if (buffer == nullptr) throw std::bad_alloc();
-  io_.reset(avio_alloc_context(buffer, kIoBufferBytes, 0, &source, ReadSource, nullptr,
-                               SeekSource));
+  io_.reset(
+      avio_alloc_context(buffer, kIoBufferBytes, 0, &source, ReadSource, nullptr, SeekSource));
   if (!io_) {
     av_free(buffer);
     throw std::bad_alloc();
@@ -74,7 +74,7 @@ SoundDemuxer::SoundDemuxer(DemuxerInput& source, const Edition& edition) {
   av_dict_set(&options, "format_whitelist", kSoundDemuxers, 0);
   av_dict_set(&options, "protocol_whitelist", kNoProtocol, 0);
   const int error = avformat_open_input(&opened, "", container, &options);
-  av_dict_free(&options);  // what the demuxer did not take
+  av_dict_free(&options);                                 // what the demuxer did not take
   if (error < 0) throw DamagedFileError(error, edition);  // it freed the context itself
   format_.reset(opened);
 

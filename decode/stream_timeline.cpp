@@ -13,8 +13,7 @@ StreamTimeline::StreamTimeline(AVRational time_base, int rate)
     : time_base_(time_base), rate_(rate) {}
 
 int64_t StreamTimeline::SilenceBefore(int64_t stamp, int64_t kept, bool after_damage) {
-  if (stamp == AV_NOPTS_VALUE || rate_ <= 0 || time_base_.num <= 0 || time_base_.den <= 0)
-    return 0;
+  if (stamp == AV_NOPTS_VALUE || rate_ <= 0 || time_base_.num <= 0 || time_base_.den <= 0) return 0;
   if (!anchored_) {
     anchored_ = true;
     anchor_stamp_ = stamp;

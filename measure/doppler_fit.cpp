@@ -12,16 +12,16 @@ namespace sonavel {
 namespace {
 
 constexpr double kHuber = 1.345;
-constexpr double kOutlier = 6.0;     // scatters from the curve beyond which a point is left out
+constexpr double kOutlier = 6.0;  // scatters from the curve beyond which a point is left out
 // Blocks of time whose errors are taken as shared: at least this long, and
 // twice as long as the residuals stay correlated (a ground reflection's
 // fringes, the engine's wander), up to the longest.
 constexpr double kBlockSeconds = 0.25;
 constexpr double kLongestBlock = 2.0;
-constexpr double kMaxSpeedShare = 0.95;  // of the speed of sound
-constexpr double kFrequencyBias = 6e-5;  // relative, one standard deviation
-constexpr int kMostRounds = 4;          // of reweighting
-constexpr double kSettled = 1e-7;       // a round that moves no parameter further ends it
+constexpr double kMaxSpeedShare = 0.95;   // of the speed of sound
+constexpr double kFrequencyBias = 6e-5;   // relative, one standard deviation
+constexpr int kMostRounds = 4;            // of reweighting
+constexpr double kSettled = 1e-7;         // a round that moves no parameter further ends it
 constexpr double kRankThreshold = 1e-12;  // relative pivot below which a direction is lost
 
 // The parameters as the solver sees them: the speed through a logistic so it
@@ -72,7 +72,8 @@ struct Residuals {
   int operator()(const Eigen::VectorXd& x, Eigen::VectorXd& out) const {
     const DopplerParameters p = Packed::Unpack(x, c);
     for (size_t i = 0; i < points.size(); ++i)
-      out(static_cast<Eigen::Index>(i)) = scale[i] * (points[i].frequency_hz - Model(p, points[i], c));
+      out(static_cast<Eigen::Index>(i)) =
+          scale[i] * (points[i].frequency_hz - Model(p, points[i], c));
     return 0;
   }
   int df(const Eigen::VectorXd& x, Eigen::MatrixXd& jacobian) const {
@@ -123,7 +124,8 @@ double BlockSeconds(const std::vector<TrackedPoint>& points, const Eigen::Vector
   double variance = 0;
   for (double m : mean) variance += m * m;
   if (!(variance > 0) || !(step > 0)) return kBlockSeconds;
-  const int max_lag = std::min(static_cast<int>(mean.size() / 4), static_cast<int>(kLongestBlock / 2 / step));
+  const int max_lag =
+      std::min(static_cast<int>(mean.size() / 4), static_cast<int>(kLongestBlock / 2 / step));
   for (int lag = 1; lag <= max_lag; ++lag) {
     double sum = 0;
     for (size_t i = 0; i + lag < mean.size(); ++i) sum += mean[i] * mean[i + lag];
@@ -192,8 +194,8 @@ DopplerFitResult FitDoppler(std::vector<TrackedPoint>& points, double c,
     result.solver_status = static_cast<int>(status);
     solved = Converged(status) && x.allFinite();
     if (!x.allFinite()) break;
-    const bool settled = ((x - before).cwiseAbs().array() <=
-                          kSettled * (1.0 + before.cwiseAbs().array())).all();
+    const bool settled =
+        ((x - before).cwiseAbs().array() <= kSettled * (1.0 + before.cwiseAbs().array())).all();
     reweigh();
     if (settled && round > 0) break;
   }
@@ -208,15 +210,15 @@ DopplerFitResult FitDoppler(std::vector<TrackedPoint>& points, double c,
   Eigen::MatrixXd jacobian(n, n_params);
   residuals(x, r);
   residuals.df(x, jacobian);
-  result.used = static_cast<int>(std::count_if(points.begin(), points.end(),
-                                               [](const TrackedPoint& p) { return p.used; }));
+  result.used = static_cast<int>(
+      std::count_if(points.begin(), points.end(), [](const TrackedPoint& p) { return p.used; }));
   result.weighted_rss = r.squaredNorm();
   double relative = 0.0;
   std::map<int, std::vector<double>> flat;
   for (size_t i = 0; i < n; ++i) {
     if (!points[i].used) continue;
-    relative += std::pow((points[i].frequency_hz - Model(result.p, points[i], c)) /
-                             points[i].frequency_hz, 2);
+    relative += std::pow(
+        (points[i].frequency_hz - Model(result.p, points[i], c)) / points[i].frequency_hz, 2);
     flat[points[i].harmonic].push_back(points[i].frequency_hz);
   }
   result.relative_scatter = result.used > 0 ? std::sqrt(relative / result.used) : 0.0;
@@ -251,14 +253,15 @@ DopplerFitResult FitDoppler(std::vector<TrackedPoint>& points, double c,
     if (!points[i].used) continue;
     const long block = static_cast<long>(std::floor(points[i].time_s / block_seconds));
     auto [at, fresh] = blocks.try_emplace(block, Eigen::VectorXd::Zero(n_params));
-    at->second += jacobian.row(static_cast<Eigen::Index>(i)).transpose() * r(static_cast<Eigen::Index>(i));
+    at->second +=
+        jacobian.row(static_cast<Eigen::Index>(i)).transpose() * r(static_cast<Eigen::Index>(i));
   }
   Eigen::MatrixXd meat = Eigen::MatrixXd::Zero(n_params, n_params);
   for (const auto& [block, sum] : blocks) meat += sum * sum.transpose();
   const double groups = static_cast<double>(blocks.size());
   const double dof = std::max(1.0, double(result.used - n_params));
-  Eigen::MatrixXd covariance = bread * meat * bread * (groups / std::max(1.0, groups - 1)) *
-                               (double(result.used - 1) / dof);
+  Eigen::MatrixXd covariance =
+      bread * meat * bread * (groups / std::max(1.0, groups - 1)) * (double(result.used - 1) / dof);
   const Eigen::MatrixXd independent = bread * (result.weighted_rss / dof);
   const double t = StudentT975(groups - 1);
   // Besides the scatter, the tracked frequencies carry a bias no scatter
@@ -268,10 +271,13 @@ DopplerFitResult FitDoppler(std::vector<TrackedPoint>& points, double c,
   const double share = result.p.v / (kMaxSpeedShare * c);
   const double speed_bias = kFrequencyBias * c / 2;
   const double systematic[] = {std::pow(speed_bias / (kMaxSpeedShare * c * share * (1 - share)), 2),
-                               0.0, 0.0, std::pow(kFrequencyBias * result.p.f0, 2), 0.0, 0.0};
+                               0.0,
+                               0.0,
+                               std::pow(kFrequencyBias * result.p.f0, 2),
+                               0.0,
+                               0.0};
   auto interval = [&](int j) {
-    const double sigma =
-        std::sqrt(std::max(covariance(j, j), independent(j, j)) + systematic[j]);
+    const double sigma = std::sqrt(std::max(covariance(j, j), independent(j, j)) + systematic[j]);
     Eigen::VectorXd low = x, high = x;
     low(j) -= t * sigma;
     high(j) += t * sigma;

@@ -18,14 +18,14 @@ struct DopplerParameters {
 
 struct DopplerFitResult {
   DopplerParameters p;
-  int pitch_terms = 0;  // 0 steady, 1 drifting, 2 bending
+  int pitch_terms = 0;      // 0 steady, 1 drifting, 2 bending
   bool with_drift = false;  // pitch_terms > 0
   // The solver reached a minimum and the problem is well posed there; false:
   // the curve is not to be trusted.
   bool converged = false;
-  int solver_status = 0;  // Eigen's Levenberg-Marquardt status of the last solve
-  int rank = 0;           // of the normal equations at the end
-  Estimate v, d, t0, f0;     // 95 % intervals
+  int solver_status = 0;      // Eigen's Levenberg-Marquardt status of the last solve
+  int rank = 0;               // of the normal equations at the end
+  Estimate v, d, t0, f0;      // 95 % intervals
   double weighted_rss = 0.0;  // of the used points, in units of their scatter
   double flat_rss = 0.0;      // the same with each harmonic held at one frequency
   int used = 0;

@@ -9,8 +9,8 @@ double DopplerHeardHz(double f_emit, double t, double v, double d, double t0, do
 }
 
 double FlyByPass::HeardHz(int harmonic, double t) const {
-  return harmonic * DopplerHeardHz(f0_hz.value, t, speed_ms.value, distance_m.value,
-                                   time_s.value, sound_speed_ms, drift_per_s);
+  return harmonic * DopplerHeardHz(f0_hz.value, t, speed_ms.value, distance_m.value, time_s.value,
+                                   sound_speed_ms, drift_per_s);
 }
 
 }  // namespace sonavel

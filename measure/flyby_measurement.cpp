@@ -11,14 +11,14 @@
 #include <optional>
 
 #include "measure/doppler_fit.h"
-#include "physics/sound_physics.h"
 #include "measure/measure_tuning.h"
-#include "measure/spectrogram_picture.h"
 #include "measure/measuring_transform.h"
 #include "measure/pass_checks.h"
-#include "measure/pass_temperature.h"
 #include "measure/pass_search.h"
+#include "measure/pass_temperature.h"
+#include "measure/spectrogram_picture.h"
 #include "measure/tone_tracker.h"
+#include "physics/sound_physics.h"
 
 // The measurement runs in named stages: search -> candidates -> tracks ->
 // fit -> checks -> result. Each stage says what it found or why it stops, so
@@ -69,7 +69,8 @@ bool DropNoiseHarmonics(std::vector<TrackedPoint>& points, const DopplerFitResul
   std::map<int, std::vector<double>> relative;
   for (const TrackedPoint& p : points) {
     if (!p.used) continue;
-    relative[p.harmonic].push_back(std::fabs(p.frequency_hz / CurveHz(fit.p, p.harmonic, p.time_s, c) - 1));
+    relative[p.harmonic].push_back(
+        std::fabs(p.frequency_hz / CurveHz(fit.p, p.harmonic, p.time_s, c) - 1));
   }
   size_t most = 0;
   double finest = 1e300;
@@ -212,9 +213,8 @@ Refusal TrackTones(const FrameSpan& span, const PassWork& work, const PassCandid
                  T.line_db, line);
     }
     // One point a frame: where the followers disagree, neither.
-    std::sort(line.begin(), line.end(), [](const TrackedPoint& a, const TrackedPoint& b) {
-      return a.time_s < b.time_s;
-    });
+    std::sort(line.begin(), line.end(),
+              [](const TrackedPoint& a, const TrackedPoint& b) { return a.time_s < b.time_s; });
     for (size_t i = 0; i < line.size();) {
       size_t j = i;
       bool agree = true;
@@ -262,9 +262,11 @@ std::vector<DopplerFitResult> PitchModels(std::vector<TrackedPoint> points, doub
     std::vector<TrackedPoint> mine = points;
     DopplerFitResult fit = FitDoppler(mine, c, from, terms);
     if (!fit.converged)
-      log("  fit with %d pitch terms: not converged (solver status %d, rank %d of %d) at %.2f km/h, "
-          "%.1f m, %.3f s, %.2f Hz", terms, fit.solver_status, fit.rank, 4 + terms, fit.p.v * 3.6,
-          fit.p.d, fit.p.t0, fit.p.f0);
+      log("  fit with %d pitch terms: not converged (solver status %d, rank %d of %d) at %.2f "
+          "km/h, "
+          "%.1f m, %.3f s, %.2f Hz",
+          terms, fit.solver_status, fit.rank, 4 + terms, fit.p.v * 3.6, fit.p.d, fit.p.t0,
+          fit.p.f0);
     if (PitchChange(fit.p, mine, c) > T.max_pitch_change) continue;
     if (fit.converged) from = fit.p;
     models.push_back(fit);
@@ -303,7 +305,8 @@ DopplerParameters BestStart(const std::vector<TrackedPoint>& points, double c,
       p.d = std::max(1.0, start.d * scale);
       double cost = 0;
       for (const TrackedPoint& q : points)
-        cost += std::min(std::pow(q.frequency_hz / CurveHz(p, q.harmonic, q.time_s, c) - 1, 2), 1e-4);
+        cost +=
+            std::min(std::pow(q.frequency_hz / CurveHz(p, q.harmonic, q.time_s, c) - 1, 2), 1e-4);
       if (cost < best_cost) {
         best_cost = cost;
         best = p;
@@ -328,7 +331,8 @@ Refusal FitCurve(const FrameSpan& span, const PassWork& work, const PassCandidat
   start = BestStart(Thinned(tracks.points, T.fit_points / 4), c, start, candidate.guard_s);
   // The search for the curve runs on a thinned set of points; the last fits,
   // which give the intervals, on all of them.
-  std::vector<DopplerFitResult> models = PitchModels(Thinned(tracks.points, T.fit_points), c, start, work.log);
+  std::vector<DopplerFitResult> models =
+      PitchModels(Thinned(tracks.points, T.fit_points), c, start, work.log);
   const DopplerFitResult* chosen = Chosen(models);
   if (chosen == nullptr) return Refusal::NotConverged;
   DopplerFitResult fit = *chosen;
@@ -338,8 +342,9 @@ Refusal FitCurve(const FrameSpan& span, const PassWork& work, const PassCandidat
     std::vector<TrackedPoint> along;
     for (int k : tracks.harmonics) {
       const int harmonic = k / tracks.common;
-      TrackAlong(span, harmonic, [&](double t) { return CurveHz(fit.p, harmonic, t, c); }, 0.006,
-                 T.line_db, along);
+      TrackAlong(
+          span, harmonic, [&](double t) { return CurveHz(fit.p, harmonic, t, c); }, 0.006,
+          T.line_db, along);
     }
     if (static_cast<int>(along.size()) < T.min_points) break;
     tracks.points = along;
@@ -371,8 +376,8 @@ Refusal FitCurve(const FrameSpan& span, const PassWork& work, const PassCandidat
   for (const DopplerFitResult& m : models)
     if (m.pitch_terms == fit.pitch_terms) chosen_scatter = m.relative_scatter;
   for (const DopplerFitResult& m : models) {
-    work.log("  model with %d pitch terms: %.2f km/h, scatter %.5f%s", m.pitch_terms, m.v.value * 3.6,
-             m.relative_scatter, m.converged ? "" : ", not converged");
+    work.log("  model with %d pitch terms: %.2f km/h, scatter %.5f%s", m.pitch_terms,
+             m.v.value * 3.6, m.relative_scatter, m.converged ? "" : ", not converged");
     if (m.pitch_terms == fit.pitch_terms || !m.converged) continue;
     if (m.relative_scatter > T.comparable_scatter * chosen_scatter) continue;
     std::vector<TrackedPoint> points = tracks.points;
@@ -383,10 +388,11 @@ Refusal FitCurve(const FrameSpan& span, const PassWork& work, const PassCandidat
         other.relative_scatter <= T.comparable_scatter * fit.relative_scatter)
       curve.comparable.push_back(other);
   }
-  work.log("  fit: %.2f km/h (%.2f-%.2f), %.1f m, closest %.3f s, f0 %.2f Hz, pitch terms %d, "
-           "scatter %.5f, %d points used; %zu other models fit as well",
-           fit.v.value * 3.6, fit.v.low * 3.6, fit.v.high * 3.6, fit.d.value, fit.t0.value,
-           fit.f0.value, fit.pitch_terms, fit.relative_scatter, fit.used, curve.comparable.size());
+  work.log(
+      "  fit: %.2f km/h (%.2f-%.2f), %.1f m, closest %.3f s, f0 %.2f Hz, pitch terms %d, "
+      "scatter %.5f, %d points used; %zu other models fit as well",
+      fit.v.value * 3.6, fit.v.low * 3.6, fit.v.high * 3.6, fit.d.value, fit.t0.value, fit.f0.value,
+      fit.pitch_terms, fit.relative_scatter, fit.used, curve.comparable.size());
   return Refusal::None;
 }
 
@@ -403,7 +409,8 @@ double ChangeCost(const FrameSpan& span, const std::vector<int>& harmonics, int 
   const double hop = transform.Hop();
   const size_t frames = static_cast<size_t>(std::max(0.0, (to_s - from_s) / hop)) + 1;
   // The span's frames from_s to to_s (the window lies within the span).
-  const int64_t first = std::max<int64_t>(span.First(), std::llround((from_s - transform.FrameTime(0)) / hop) - 1);
+  const int64_t first =
+      std::max<int64_t>(span.First(), std::llround((from_s - transform.FrameTime(0)) / hop) - 1);
   const int64_t last = std::min<int64_t>(span.First() + span.Count() - 1,
                                          std::llround((to_s - transform.FrameTime(0)) / hop) + 1);
   const double cap = T.numbering_cap * T.numbering_cap;
@@ -415,12 +422,14 @@ double ChangeCost(const FrameSpan& span, const std::vector<int>& harmonics, int 
       continue;
     const int label = before * after * m;
     std::vector<TrackedPoint> along;
-    TrackAlong(span, label, [&](double t) { return CurveHz(p, label, t, c); }, 0.006, T.line_db,
-               along, first, last + 1);
+    TrackAlong(
+        span, label, [&](double t) { return CurveHz(p, label, t, c); }, 0.006, T.line_db, along,
+        first, last + 1);
     std::vector<double> best(frames, cap);
     for (const TrackedPoint& q : along) {
       if (q.time_s < from_s || q.time_s > to_s) continue;
-      const size_t f = std::min(frames - 1, static_cast<size_t>(std::lround((q.time_s - from_s) / hop)));
+      const size_t f =
+          std::min(frames - 1, static_cast<size_t>(std::lround((q.time_s - from_s) / hop)));
       const double z = (q.frequency_hz / CurveHz(p, label, q.time_s, c) - 1) / scale;
       best[f] = std::min(best[f], std::min(z * z, cap));
     }
@@ -479,7 +488,8 @@ bool AmbiguousJoining(const FrameSpan& span, const std::vector<TrackedPoint>& al
     const double own = ChangeCost(span, harmonics, 1, 1, p, c, from, to, scale);
     const double cost = ChangeCost(span, harmonics, before, after, other.p, c, from, to, scale);
     log("  checks: harmonics %d:%d joined across the pass: %.2f km/h, its lines through the "
-        "change miss %.2f times as much", before, after, other.p.v * 3.6, cost / std::max(own, 1e-12));
+        "change miss %.2f times as much",
+        before, after, other.p.v * 3.6, cost / std::max(own, 1e-12));
     if (cost <= T.comparable_scatter * own) return true;
   }
   return false;
@@ -528,10 +538,11 @@ Refusal CheckPass(const PassWork& work, const PassCandidate& candidate, const Tr
   const double behind = RemainingShare(p, c, last_used, false);
   approach = ahead < T.plateau_share;
   recede = behind < T.plateau_share;
-  work.log("  checks: %.0f %% of the step still ahead where the tones start, %.0f %% behind where "
-           "they end (at most %.0f %%); heard %.2f s before and %.2f s after (at least %.2f)",
-           100 * ahead, 100 * behind, 100 * T.settled_share, p.t0 - first_used, last_used - p.t0,
-           T.min_side_s);
+  work.log(
+      "  checks: %.0f %% of the step still ahead where the tones start, %.0f %% behind where "
+      "they end (at most %.0f %%); heard %.2f s before and %.2f s after (at least %.2f)",
+      100 * ahead, 100 * behind, 100 * T.settled_share, p.t0 - first_used, last_used - p.t0,
+      T.min_side_s);
   // A tone that only glides one way is no pass: neither side settles. Both
   // sides must come near their plateau, or a call that rises and falls
   // could be read as one.
@@ -557,8 +568,10 @@ Refusal CheckPass(const PassWork& work, const PassCandidate& candidate, const Tr
   for (size_t i = 1; i < times.size(); ++i)
     if (times[i] > t25 && times[i - 1] < t75) widest = std::max(widest, times[i] - times[i - 1]);
   const double allowed = std::max(T.min_gap_allowed_s, T.max_gap_changes * (t75 - t25));
-  work.log("  checks: the change heard from %.3f to %.3f s with %d points in it, widest gap %.3f s "
-           "(at most %.3f)", t25, t75, in_change, widest, allowed);
+  work.log(
+      "  checks: the change heard from %.3f to %.3f s with %d points in it, widest gap %.3f s "
+      "(at most %.3f)",
+      t25, t75, in_change, widest, allowed);
   if (in_change < T.min_points_in_change || widest > allowed) return Refusal::LostTones;
   // A change quicker than the window is a jump to the transform, which two
   // sounds make as well as one pass.
@@ -568,8 +581,9 @@ Refusal CheckPass(const PassWork& work, const PassCandidate& candidate, const Tr
            T.glide_ratio);
   if (glide < T.glide_ratio) return Refusal::Glide;
   const LoudnessRise rise = LoudnessAlongThePass(points, p, c);
-  work.log("  checks: the lines are %.1f dB louder near the closest approach (the geometry: %.1f dB)",
-           rise.observed_db, rise.expected_db);
+  work.log(
+      "  checks: the lines are %.1f dB louder near the closest approach (the geometry: %.1f dB)",
+      rise.observed_db, rise.expected_db);
   // Its loudness follows its distance: it swells toward the closest approach
   // by about what the geometry asks (a sound that starts or stops at the
   // step swells far more, a steady one not at all).
@@ -618,8 +632,8 @@ double SpanDisagreement(const std::vector<TrackedPoint>& points, const DopplerFi
   const double sd_difference = std::sqrt(std::max(0.0, sd * sd - sd_all * sd_all));
   const double difference = inner.v.value - fit.v.value;
   log("  result: the tones within %.2f s of the pass give %.2f km/h (%.2f km/h from all; "
-      "the difference's own scatter %.2f km/h)", reach, inner.v.value * 3.6, fit.v.value * 3.6,
-      sd_difference * 3.6);
+      "the difference's own scatter %.2f km/h)",
+      reach, inner.v.value * 3.6, fit.v.value * 3.6, sd_difference * 3.6);
   return std::fabs(difference) > 2 * sd_difference ? difference : 0.0;
 }
 
@@ -697,10 +711,10 @@ Refusal MeasurePass(PassWork& work, const PassCandidate& candidate, FlyByPass& p
   const double plateau = std::max(1.0, candidate.guard_s);
   const double from = candidate.closest_s - candidate.guard_s - plateau - T.track_margin_s;
   const double to = candidate.closest_s + candidate.guard_s + plateau + T.track_margin_s;
-  const int64_t first = std::clamp<int64_t>(static_cast<int64_t>(from / hop), 0,
-                                            transform.FrameCount() - 1);
-  const int64_t last = std::clamp<int64_t>(static_cast<int64_t>(to / hop), 0,
-                                           transform.FrameCount() - 1);
+  const int64_t first =
+      std::clamp<int64_t>(static_cast<int64_t>(from / hop), 0, transform.FrameCount() - 1);
+  const int64_t last =
+      std::clamp<int64_t>(static_cast<int64_t>(to / hop), 0, transform.FrameCount() - 1);
   std::optional<FrameSpan> own;
   if (work.whole == nullptr) {
     own.emplace(transform, first, last - first + 1);
@@ -748,24 +762,42 @@ std::vector<PassCandidate> NearTheHint(const std::vector<PassCandidate>& all,
 
 const char* RefusalWord(Refusal r) {
   switch (r) {
-    case Refusal::None: return "passed";
-    case Refusal::NoFlyBy: return "no fly-by";
-    case Refusal::TooShort: return "too short";
-    case Refusal::Cancelled: return "cancelled";
-    case Refusal::LostTones: return "tones lost";
-    case Refusal::SteadyTones: return "steady tones explain it";
-    case Refusal::WideScatter: return "wide scatter";
-    case Refusal::OneSide: return "one side only";
-    case Refusal::OneHarmonic: return "one harmonic only";
-    case Refusal::Distance: return "distance out of range";
-    case Refusal::SpeedOutOfRange: return "speed out of range";
-    case Refusal::AmbiguousHarmonics: return "ambiguous harmonics";
-    case Refusal::Glide: return "a glide explains it";
-    case Refusal::Loudness: return "not loudest near the pass";
-    case Refusal::NotConverged: return "fit not converged";
-    case Refusal::WideInterval: return "interval too wide";
-    case Refusal::CurveMisplaced: return "curve misses the tones";
-    case Refusal::OneWayGlide: return "glides one way only";
+    case Refusal::None:
+      return "passed";
+    case Refusal::NoFlyBy:
+      return "no fly-by";
+    case Refusal::TooShort:
+      return "too short";
+    case Refusal::Cancelled:
+      return "cancelled";
+    case Refusal::LostTones:
+      return "tones lost";
+    case Refusal::SteadyTones:
+      return "steady tones explain it";
+    case Refusal::WideScatter:
+      return "wide scatter";
+    case Refusal::OneSide:
+      return "one side only";
+    case Refusal::OneHarmonic:
+      return "one harmonic only";
+    case Refusal::Distance:
+      return "distance out of range";
+    case Refusal::SpeedOutOfRange:
+      return "speed out of range";
+    case Refusal::AmbiguousHarmonics:
+      return "ambiguous harmonics";
+    case Refusal::Glide:
+      return "a glide explains it";
+    case Refusal::Loudness:
+      return "not loudest near the pass";
+    case Refusal::NotConverged:
+      return "fit not converged";
+    case Refusal::WideInterval:
+      return "interval too wide";
+    case Refusal::CurveMisplaced:
+      return "curve misses the tones";
+    case Refusal::OneWayGlide:
+      return "glides one way only";
   }
   return "";
 }
@@ -818,8 +850,14 @@ Measurement MeasureInBand(const MeasureSamples& recording, const MeasureSettings
         c.closest_s, c.approach_hz, c.recede_hz, c.guard_s, c.score);
   const double temperature =
       settings.temperature_assumed ? T.assumed_temperature_c : settings.temperature_c;
-  PassWork work{transform, SoundSpeedMs(temperature), whole ? &*whole : nullptr, fmin, fmax,
-                temperature, settings.temperature_assumed, log};
+  PassWork work{transform,
+                SoundSpeedMs(temperature),
+                whole ? &*whole : nullptr,
+                fmin,
+                fmax,
+                temperature,
+                settings.temperature_assumed,
+                log};
   for (size_t i = 0; i < candidates.size(); ++i) {
     if (!progress(0.8 + 0.2 * double(i) / double(candidates.size()))) {
       result.refusal = Refusal::Cancelled;
@@ -828,16 +866,17 @@ Measurement MeasureInBand(const MeasureSamples& recording, const MeasureSettings
     }
     // A second view of a pass already measured (another series of its tones).
     const PassCandidate& candidate = candidates[i];
-    const bool seen = std::any_of(result.passes.begin(), result.passes.end(), [&](const FlyByPass& p) {
-      // Where a harmonic of its curve runs through both of the candidate's tones.
-      const double before = candidate.closest_s - candidate.guard_s - 0.5;
-      const double after = candidate.closest_s + candidate.guard_s + 0.5;
-      for (int k = 1; k <= T.max_harmonics; ++k)
-        if (std::fabs(p.HeardHz(k, before) / candidate.approach_hz - 1) < 0.01 &&
-            std::fabs(p.HeardHz(k, after) / candidate.recede_hz - 1) < 0.01)
-          return true;
-      return false;
-    });
+    const bool seen =
+        std::any_of(result.passes.begin(), result.passes.end(), [&](const FlyByPass& p) {
+          // Where a harmonic of its curve runs through both of the candidate's tones.
+          const double before = candidate.closest_s - candidate.guard_s - 0.5;
+          const double after = candidate.closest_s + candidate.guard_s + 0.5;
+          for (int k = 1; k <= T.max_harmonics; ++k)
+            if (std::fabs(p.HeardHz(k, before) / candidate.approach_hz - 1) < 0.01 &&
+                std::fabs(p.HeardHz(k, after) / candidate.recede_hz - 1) < 0.01)
+              return true;
+          return false;
+        });
     if (seen) continue;
     log("candidate %zu at %.2f s:", i + 1, candidate.closest_s);
     FlyByPass pass;
@@ -846,10 +885,11 @@ Measurement MeasureInBand(const MeasureSamples& recording, const MeasureSettings
     if (why == Refusal::None) {
       // Two passes at once are one pass read two ways, or a step between
       // lines read as a pass: the curve that fits its tones better stands.
-      auto rival = std::find_if(result.passes.begin(), result.passes.end(), [&](const FlyByPass& p) {
-        const double change = 3 * p.distance_m.value / p.speed_ms.value + 1.0;
-        return std::fabs(pass.time_s.value - p.time_s.value) < change;
-      });
+      auto rival =
+          std::find_if(result.passes.begin(), result.passes.end(), [&](const FlyByPass& p) {
+            const double change = 3 * p.distance_m.value / p.speed_ms.value + 1.0;
+            return std::fabs(pass.time_s.value - p.time_s.value) < change;
+          });
       if (rival == result.passes.end()) {
         result.passes.push_back(pass);
       } else if (pass.relative_scatter < rival->relative_scatter) {
@@ -859,8 +899,8 @@ Measurement MeasureInBand(const MeasureSamples& recording, const MeasureSettings
         log("  the pass at %.2f s fits better", rival->time_s.value);
       }
     } else if (!result.candidate) {
-      result.candidate = RejectedCandidate{candidate.closest_s, candidate.approach_hz,
-                                           candidate.recede_hz, why};
+      result.candidate =
+          RejectedCandidate{candidate.closest_s, candidate.approach_hz, candidate.recede_hz, why};
     }
   }
   // Two candidates of one pass (a harmonic series seen twice) give one result.
@@ -918,8 +958,9 @@ Measurement MeasureFlyBys(const MeasureSamples& recording, const MeasureSettings
     Progress rest(report, 0.5, 1.0);
     MeasureSettings low_settings = settings;
     low_settings.keep_spectrogram = false;
-    Measurement low = MeasureInBand(recording, low_settings, fmin, std::min(fmax, T.low_band_top_hz),
-                                    T.low_tone_window_s, low_log, rest);
+    Measurement low =
+        MeasureInBand(recording, low_settings, fmin, std::min(fmax, T.low_band_top_hz),
+                      T.low_tone_window_s, low_log, rest);
     found.stages.insert(found.stages.end(), stages.begin(), stages.end());
     // Only a fundamental the short window cannot part is taken from the
     // long one: above it, the short window's answer stands.

@@ -22,9 +22,9 @@ struct MeasureSettings {
   // of it then. Below 0: no hint, the whole recording is searched.
   double near_time_s = -1.0;
   double near_hz = 0.0;
-  bool explain = false;  // fill Measurement::stages
-  double fmin_hz = 0.0;         // lowest tone to look at; 0: 30 Hz
-  double fmax_hz = 0.0;         // highest; 0: 0.45 of the rate, at most 16 kHz
+  bool explain = false;           // fill Measurement::stages
+  double fmin_hz = 0.0;           // lowest tone to look at; 0: 30 Hz
+  double fmax_hz = 0.0;           // highest; 0: 0.45 of the rate, at most 16 kHz
   bool keep_spectrogram = false;  // fill Measurement::spectrogram, for pictures of the work
 };
 
@@ -36,7 +36,7 @@ struct MeasuringSpectrogram {
   int bins = 0;
   double first_time_s = 0.0;  // the middle of frame 0
   double frame_step_s = 0.0;
-  double first_hz = 0.0;      // bin 0
+  double first_hz = 0.0;  // bin 0
   double bin_step_hz = 0.0;
   std::vector<float> level_db;  // frames x bins, frame by frame
 };
@@ -50,14 +50,14 @@ struct Estimate {
 
 // What may make a measurement less sure than its interval says.
 enum class PassWarning {
-  NoApproachPlateau,  // the recording starts while the tone is already falling
-  NoRecedePlateau,    // it ends before the tone has settled after the pass
-  LargeResiduals,     // the tracked tones scatter far more about the curve than expected
-  StrongDrift,        // the engine speed changed strongly during the pass
-  TemperatureAssumed, // the interval holds a guessed temperature of +-10 degrees
-  EdgeOfSound,        // the step sits where the sound starts or stops
-  ModelChoice,        // the engine's pitch could be read more than one way; the interval spans them
-  PitchWanders,       // the engine's own pitch wanders on the scale of the transition
+  NoApproachPlateau,   // the recording starts while the tone is already falling
+  NoRecedePlateau,     // it ends before the tone has settled after the pass
+  LargeResiduals,      // the tracked tones scatter far more about the curve than expected
+  StrongDrift,         // the engine speed changed strongly during the pass
+  TemperatureAssumed,  // the interval holds a guessed temperature of +-10 degrees
+  EdgeOfSound,         // the step sits where the sound starts or stops
+  ModelChoice,   // the engine's pitch could be read more than one way; the interval spans them
+  PitchWanders,  // the engine's own pitch wanders on the scale of the transition
 };
 
 // Why there is no measurement.
@@ -67,20 +67,20 @@ enum class Refusal {
   TooShort,   // too little sound to measure
   Cancelled,  // the caller asked to stop
   // A candidate was found but failed a check:
-  LostTones,          // its tones could not be followed through the pass
-  SteadyTones,        // a passing source explains the tones no better than steady ones
-  WideScatter,        // the tones scatter far more about the curve than a pass allows
-  OneSide,            // only one side of the pass holds the tones
-  OneHarmonic,        // only one harmonic was heard: two sounds may have been joined
-  Distance,           // the closest distance is outside 1 to 250 m
-  SpeedOutOfRange,    // the speed lies outside the speeds searched
-  AmbiguousHarmonics, // another numbering of the harmonics fits as well, with another speed
-  Glide,              // a tone gliding down and stopping explains it as well as a pass
-  Loudness,           // the sound is not loudest near the closest approach
-  NotConverged,       // the fit found no stable curve
-  WideInterval,       // the 95 % interval is wider than +-25 %
-  CurveMisplaced,     // the fitted curve misses where the search saw the tone
-  OneWayGlide,        // the tone only glides one way: neither side settles
+  LostTones,           // its tones could not be followed through the pass
+  SteadyTones,         // a passing source explains the tones no better than steady ones
+  WideScatter,         // the tones scatter far more about the curve than a pass allows
+  OneSide,             // only one side of the pass holds the tones
+  OneHarmonic,         // only one harmonic was heard: two sounds may have been joined
+  Distance,            // the closest distance is outside 1 to 250 m
+  SpeedOutOfRange,     // the speed lies outside the speeds searched
+  AmbiguousHarmonics,  // another numbering of the harmonics fits as well, with another speed
+  Glide,               // a tone gliding down and stopping explains it as well as a pass
+  Loudness,            // the sound is not loudest near the closest approach
+  NotConverged,        // the fit found no stable curve
+  WideInterval,        // the 95 % interval is wider than +-25 %
+  CurveMisplaced,      // the fitted curve misses where the search saw the tone
+  OneWayGlide,         // the tone only glides one way: neither side settles
 };
 
 // The best candidate a refusal rejected: where and which tones it was.
@@ -96,23 +96,23 @@ struct TrackedPoint {
   double time_s = 0.0;
   double frequency_hz = 0.0;
   int harmonic = 0;
-  bool used = false;  // weighed in the fit (false: left out as an outlier)
+  bool used = false;      // weighed in the fit (false: left out as an outlier)
   double level_db = 0.0;  // the peak's level, for the loudness along the pass
 };
 
 // One pass of a source along a straight line at constant speed, fitted to
 // the tracked harmonics of its tone.
 struct FlyByPass {
-  Estimate speed_ms;     // speed along the line, m/s
-  Estimate distance_m;   // closest distance to the microphone
-  Estimate time_s;       // time of closest approach (emission), from the recording's start
-  Estimate f0_hz;        // the fundamental as the source emits it at closest approach
-  double temperature_c = 15.0;    // the temperature the speed of sound was taken at
+  Estimate speed_ms;            // speed along the line, m/s
+  Estimate distance_m;          // closest distance to the microphone
+  Estimate time_s;              // time of closest approach (emission), from the recording's start
+  Estimate f0_hz;               // the fundamental as the source emits it at closest approach
+  double temperature_c = 15.0;  // the temperature the speed of sound was taken at
   bool temperature_assumed = false;
   double drift_per_s = 0.0;  // relative change of the engine speed per second (0: none fitted)
   double sound_speed_ms = 0.0;
   double relative_scatter = 0.0;  // of the used points about the curve
-  std::vector<int> harmonics;  // the multiples of f0 that were tracked
+  std::vector<int> harmonics;     // the multiples of f0 that were tracked
   std::vector<TrackedPoint> points;
   std::vector<PassWarning> warnings;
   // What the speed's interval holds besides the temperature, so that a new
@@ -130,8 +130,8 @@ struct Measurement {
   std::vector<FlyByPass> passes;  // in time order; empty when refused
   Refusal refusal = Refusal::None;
   std::optional<RejectedCandidate> candidate;  // when refused after a candidate was found
-  std::vector<std::string> stages;  // with MeasureSettings::explain: each stage in words
-  MeasuringSpectrogram spectrogram;  // only with MeasureSettings::keep_spectrogram
+  std::vector<std::string> stages;             // with MeasureSettings::explain: each stage in words
+  MeasuringSpectrogram spectrogram;            // only with MeasureSettings::keep_spectrogram
 };
 
 // Told how far the work has come (0 to 1); answering false stops it.

@@ -38,8 +38,8 @@ std::optional<LineSnapper::Peak> LineSnapper::PeakNear(int64_t frame, double hz,
     const float level = level_db_[b];
     if (whitened_db_[b] < kMinAboveNoiseDb || level < level_db_[b - 1] || level <= level_db_[b + 1])
       continue;
-    if (best < 0 || std::abs(transform_.BinFrequency(b) - hz) <
-                        std::abs(transform_.BinFrequency(best) - hz))
+    if (best < 0 ||
+        std::abs(transform_.BinFrequency(b) - hz) < std::abs(transform_.BinFrequency(best) - hz))
       best = b;
   }
   if (best < 0) return std::nullopt;
@@ -111,8 +111,8 @@ std::optional<SnappedLine> LineSnapper::Snap(double time_s, double hz, double ha
   const double scatter = std::sqrt(squares / (n - 2));
   // Overlapping windows share their noise: about one independent peak per
   // effective window length, 2 sqrt(pi) sigma.
-  const double independent = std::max(
-      2.0, n * transform_.Hop() / (2 * std::sqrt(M_PI) * transform_.WindowSigmaSeconds()));
+  const double independent =
+      std::max(2.0, n * transform_.Hop() / (2 * std::sqrt(M_PI) * transform_.WindowSigmaSeconds()));
   const double spread = scatter * std::sqrt(1 / independent + mt * mt / stt * n / independent);
   line.hz = at_moment;
   line.sigma_hz = std::hypot(spread, kFloorBins * transform_.BinHz());

@@ -36,14 +36,14 @@ struct MeasureTuning {
   double parted_tone_hz = 300.0;
 
   // --- the tracks ---
-  double line_db = 6.0;          // a line stands this far above the local median
+  double line_db = 6.0;  // a line stands this far above the local median
   int max_harmonics = 16;
   // How far from the search's frequency a harmonic is looked for: within the
   // search's bin error, yet under half the spacing of the 16th harmonic.
   double seed_width = 0.03;
   double track_margin_s = 12.0;  // seconds tracked beyond the search's windows
   int min_points = 30;
-  int min_points_a_side = 20;    // used points before and after the closest approach
+  int min_points_a_side = 20;  // used points before and after the closest approach
   // Harmonics whose points are few or scatter far more than the best one's
   // are noise peaks found along the curve.
   double harmonic_share = 0.3;
@@ -78,14 +78,14 @@ struct MeasureTuning {
   double max_pitch_change = 0.25;
 
   // --- the checks ---
-  double min_improvement = 20.0;   // over steady tones, in weighted squares
-  double wild_scatter = 0.008;     // relative scatter: no curve of a pass
-  double large_scatter = 0.004;    // relative scatter: warned of
-  double min_distance_m = 1.0;     // closer, the fit has run off
-  double max_distance_m = 250.0;   // further, no model aircraft is heard
-  double search_agreement = 0.04;  // the fitted curve where the search saw the tone
+  double min_improvement = 20.0;       // over steady tones, in weighted squares
+  double wild_scatter = 0.008;         // relative scatter: no curve of a pass
+  double large_scatter = 0.004;        // relative scatter: warned of
+  double min_distance_m = 1.0;         // closer, the fit has run off
+  double max_distance_m = 250.0;       // further, no model aircraft is heard
+  double search_agreement = 0.04;      // the fitted curve where the search saw the tone
   double max_relative_interval = 0.5;  // refused beyond a 95 % interval of +-25 %
-  double plateau_share = 0.15;     // of the step still to come where the tones start: warned of beyond
+  double plateau_share = 0.15;  // of the step still to come where the tones start: warned of beyond
   // Beyond this share on either side the tones never came near a plateau
   // there: a rise and fall, not a pass. Half of the step's half: a pass at a
   // recording's end still shows this much of its far side.
@@ -97,7 +97,7 @@ struct MeasureTuning {
   // The middle half of the change must last this many windows of the
   // transform, or it is a jump the transform cannot tell from two sounds.
   double min_change_windows = 1.5;
-  double strong_drift = 0.03;      // of the engine speed over the tracked time: warned of
+  double strong_drift = 0.03;  // of the engine speed over the tracked time: warned of
   // A smooth glide (a cubic, or a line that falls and stops) must leave at
   // least this many times the pass's squares: calls and wails glide like that.
   double glide_ratio = 1.5;

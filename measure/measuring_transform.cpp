@@ -16,7 +16,7 @@ std::mutex& PlannerLock() {
   return lock;
 }
 
-constexpr int kMedianBlock = 32;  // bins per block of the local median
+constexpr int kMedianBlock = 32;      // bins per block of the local median
 constexpr int64_t kBatchFrames = 64;  // frames transformed ahead at once
 constexpr int kMostThreads = 8;
 
@@ -148,8 +148,7 @@ void MeasuringTransform::Compute(Workspace& work, int64_t frame, float* level_db
     }
   }
   const float share = 1.0f / static_cast<float>(channels);
-  for (int b = 0; b < bin_count_; ++b)
-    level_db[b] = 10.0f * std::log10(power[b] * share + 1e-30f);
+  for (int b = 0; b < bin_count_; ++b) level_db[b] = 10.0f * std::log10(power[b] * share + 1e-30f);
   // Whitening: the level over the median of its neighbourhood, so that a
   // line stands out by the same measure over a sloping noise floor.
   const int blocks = static_cast<int>(work.block_medians.size());
@@ -168,7 +167,8 @@ void MeasuringTransform::Compute(Workspace& work, int64_t frame, float* level_db
   const float* medians = work.block_medians.data();
   for (int b = 0; b < bin_count_; ++b) {
     const double share = floor_share_[b];
-    const double floor_db = medians[floor_block_[b]] * (1 - share) + medians[floor_next_[b]] * share;
+    const double floor_db =
+        medians[floor_block_[b]] * (1 - share) + medians[floor_next_[b]] * share;
     whitened_db[b] = std::max(0.0f, static_cast<float>(level_db[b] - floor_db));
   }
 }

@@ -79,7 +79,7 @@ class MeasuringTransform {
   int threads_ = 1;
   int64_t last_asked_ = -1;
   Batch batches_[2];
-  int current_ = 0;       // the batch being read; the other is next
+  int current_ = 0;         // the batch being read; the other is next
   bool in_flight_ = false;  // the helpers work on the other batch
   std::vector<std::unique_ptr<Workspace>> helper_work_;
   std::vector<std::thread> helpers_;

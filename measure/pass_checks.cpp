@@ -24,14 +24,16 @@ std::map<int, double> RelativeScatter(const std::vector<TrackedPoint>& points,
   std::map<int, std::vector<double>> errors;
   for (const TrackedPoint& q : points)
     if (q.used)
-      errors[q.harmonic].push_back(std::fabs(q.frequency_hz / CurveHz(p, q.harmonic, q.time_s, c) - 1));
+      errors[q.harmonic].push_back(
+          std::fabs(q.frequency_hz / CurveHz(p, q.harmonic, q.time_s, c) - 1));
   std::map<int, double> scatter;
   for (auto& [k, e] : errors) scatter[k] = std::max(1.4826 * Median(e), 1e-6);
   return scatter;
 }
 
 // Weighted least squares of y on the columns of `design`: the squares left.
-double LeastSquares(const Eigen::MatrixXd& design, const Eigen::VectorXd& y, const Eigen::VectorXd& w) {
+double LeastSquares(const Eigen::MatrixXd& design, const Eigen::VectorXd& y,
+                    const Eigen::VectorXd& w) {
   const Eigen::VectorXd root = w.cwiseSqrt();
   const Eigen::MatrixXd a = root.asDiagonal() * design;
   const Eigen::VectorXd b = root.asDiagonal() * y;

@@ -7,8 +7,8 @@ namespace sonavel {
 namespace {
 
 using pass_search::kLogStep;
-constexpr int kHarmonics = 6;       // harmonics summed into a fundamental's evidence
-constexpr float kLineCap = 20.0f;   // dB: one loud line does not make a pass alone
+constexpr int kHarmonics = 6;      // harmonics summed into a fundamental's evidence
+constexpr float kLineCap = 20.0f;  // dB: one loud line does not make a pass alone
 
 }  // namespace
 
@@ -25,8 +25,8 @@ int PlateauSteps(double guard_s, double step_s) {
 }  // namespace pass_search
 
 HarmonicEvidence::HarmonicEvidence(double first_hz, double last_hz, double band_first_hz,
-                                   double bin_hz, int band_bins, int frames_per_step,
-                                   double step_s, double first_time_s)
+                                   double bin_hz, int band_bins, int frames_per_step, double step_s,
+                                   double first_time_s)
     : first_hz_(first_hz),
       frames_per_step_(std::max(1, frames_per_step)),
       step_s_(step_s),
@@ -57,7 +57,9 @@ HarmonicEvidence::HarmonicEvidence(double first_hz, double last_hz, double band_
   scratch_.rising.reserve(log_bins_);
 }
 
-double HarmonicEvidence::Hz(double log_bin) const { return first_hz_ * std::exp(log_bin * kLogStep); }
+double HarmonicEvidence::Hz(double log_bin) const {
+  return first_hz_ * std::exp(log_bin * kLogStep);
+}
 
 const double* HarmonicEvidence::Sums(int step) const {
   return &sums_[static_cast<size_t>(step % ring_rows_) * log_bins_];

@@ -19,8 +19,8 @@ struct PassCandidate {
 namespace pass_search {
 inline constexpr double kLogStep = 0.005;  // 0.5 % per log bin
 // Speeds searched, as the log ratio of approach to recede frequency.
-inline constexpr double kMinStep = 0.04;   // about 25 km/h
-inline constexpr double kMaxStep = 0.85;   // about 450 km/h
+inline constexpr double kMinStep = 0.04;  // about 25 km/h
+inline constexpr double kMaxStep = 0.85;  // about 450 km/h
 // Half-widths of the change around the closest approach tried, in seconds:
 // near and fast passes change within a tenth of a second, far and slow ones
 // over many seconds.
@@ -75,19 +75,19 @@ class HarmonicEvidence {
 
   double first_hz_;
   int log_bins_;
-  std::vector<int> lo_, hi_;       // each log bin's span of linear bins
+  std::vector<int> lo_, hi_;  // each log bin's span of linear bins
   std::vector<int> harmonic_shift_;
   int frames_per_step_;
   double step_s_, first_time_s_;
-  std::vector<float> pooled_;      // the step being filled
+  std::vector<float> pooled_;  // the step being filled
   int pooled_frames_ = 0;
   std::vector<float> last_step_;
   int steps_ = 0;
   // Sums in double: over an hour a float sum would lose the small windows'
   // differences in its rounding.
-  int reach_ = 0;                  // steps from a closest approach to its farthest window end
+  int reach_ = 0;  // steps from a closest approach to its farthest window end
   int ring_rows_ = 0;
-  std::vector<double> sums_;       // ring_rows_ x log bins
+  std::vector<double> sums_;  // ring_rows_ x log bins
   Scratch scratch_;
   std::vector<PassCandidate> scored_;  // the best of every scored step with any evidence
 };

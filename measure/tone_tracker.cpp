@@ -1,11 +1,11 @@
 #include "measure/tone_tracker.h"
 
+#include <sys/mman.h>
+
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <new>
-
-#include <sys/mman.h>
 
 namespace sonavel {
 
@@ -14,7 +14,8 @@ namespace {
 constexpr size_t kHugePage = size_t{2} << 20;
 
 float* HugeFloats(size_t count) {
-  const size_t bytes = std::max(kHugePage, (count * sizeof(float) + kHugePage - 1) / kHugePage * kHugePage);
+  const size_t bytes =
+      std::max(kHugePage, (count * sizeof(float) + kHugePage - 1) / kHugePage * kHugePage);
   void* memory = std::aligned_alloc(kHugePage, bytes);
   if (memory == nullptr) throw std::bad_alloc();
   ::madvise(memory, bytes, MADV_HUGEPAGE);
@@ -88,9 +89,9 @@ void FollowLine(const FrameSpan& span, int harmonic, int64_t seed_frame, double 
     const double predicted = last_hz + slope * (f - last_frame);
     // Before the line is found, a wide window; along it, the prediction's
     // error grows with the sweep and the frames skipped.
-    const double width = seeded ? std::max(0.004 * predicted, 1.5 * t.BinHz()) +
-                                      std::fabs(slope) * (0.5 + gap)
-                                : 0.015 * seed_hz;
+    const double width =
+        seeded ? std::max(0.004 * predicted, 1.5 * t.BinHz()) + std::fabs(slope) * (0.5 + gap)
+               : 0.015 * seed_hz;
     Peak peak;
     if (!FindPeak(span, f, predicted, width, min_db, peak)) {
       if (!seeded && std::abs(f - seed_frame) > max_gap) break;

@@ -43,7 +43,7 @@ class FrameSpan {
 // `min_db`.
 struct Peak {
   double hz = 0.0;
-  double db = 0.0;     // over the local median
+  double db = 0.0;        // over the local median
   double level_db = 0.0;  // the peak's own level
 };
 bool FindPeak(const FrameSpan& span, int64_t frame, double expected_hz, double half_width_hz,

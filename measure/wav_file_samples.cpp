@@ -64,9 +64,10 @@ std::unique_ptr<WavFileSamples> WavFileSamples::Open(const std::string& path,
     if (at < 0 || ::fstat(fd, &info) != 0 || state->FrameTotal <= 0 || state->SampleRate <= 0 ||
         layout.frame_bytes == 0)
       return nullptr;
-    samples->data_offset_ = static_cast<int64_t>(at) - static_cast<int64_t>(source.Buffered().size());
-    const int64_t whole_frames =
-        (static_cast<int64_t>(info.st_size) - samples->data_offset_) / static_cast<int64_t>(layout.frame_bytes);
+    samples->data_offset_ =
+        static_cast<int64_t>(at) - static_cast<int64_t>(source.Buffered().size());
+    const int64_t whole_frames = (static_cast<int64_t>(info.st_size) - samples->data_offset_) /
+                                 static_cast<int64_t>(layout.frame_bytes);
     // A file cut short is the reader's to judge.
     if (whole_frames < state->FrameTotal) return nullptr;
     samples->frames_ = state->FrameTotal;
@@ -96,9 +97,9 @@ void WavFileSamples::ReadChannel(int channel, int64_t first, int64_t count, floa
     bytes.resize(static_cast<size_t>(n) * frame_bytes_);
     size_t done = 0;
     while (done < bytes.size()) {
-      const ssize_t got = ::pread(fd_, bytes.data() + done, bytes.size() - done,
-                                  data_offset_ + at * static_cast<int64_t>(frame_bytes_) +
-                                      static_cast<int64_t>(done));
+      const ssize_t got = ::pread(
+          fd_, bytes.data() + done, bytes.size() - done,
+          data_offset_ + at * static_cast<int64_t>(frame_bytes_) + static_cast<int64_t>(done));
       if (got < 0 && errno == EINTR) continue;
       if (got <= 0) throw SonavelError(got < 0 ? std::strerror(errno) : "the file ends early");
       done += static_cast<size_t>(got);

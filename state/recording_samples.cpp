@@ -56,8 +56,7 @@ void RecordingSamples::Append(int64_t count, Source sample) {
     }
     // Up to the end of the block and of the level entry being filled.
     const int64_t level_offset = frames_ % kLevelFrames;
-    const int64_t n =
-        std::min({count - done, block_frames_ - offset, kLevelFrames - level_offset});
+    const int64_t n = std::min({count - done, block_frames_ - offset, kLevelFrames - level_offset});
     Sample* base = BlockSamples<Sample>(blocks_.size() - 1) + offset;
     double squares = 0.0;
     if constexpr (std::is_same_v<Sample, int16_t>) {
@@ -109,7 +108,8 @@ void RecordingSamples::AppendInt16(const int16_t* interleaved, int64_t count) {
 void RecordingSamples::AppendFloat(const float* interleaved, int64_t count) {
   const int channels = channels_;
   if (precision_ == Precision::Int16)
-    Append<int16_t>(count, [=](int64_t i, int c) { return ToInt16(interleaved[i * channels + c]); });
+    Append<int16_t>(count,
+                    [=](int64_t i, int c) { return ToInt16(interleaved[i * channels + c]); });
   else
     Append<float>(count, [=](int64_t i, int c) { return interleaved[i * channels + c]; });
 }
@@ -125,8 +125,7 @@ void RecordingSamples::Truncate(int64_t frames) {
 
 template <typename Sample>
 std::span<const Sample> RecordingSamples::Run(int channel, int64_t first, int64_t count) const {
-  if (channel < 0 || channel >= channels_ || first < 0 || first >= frames_ || count <= 0)
-    return {};
+  if (channel < 0 || channel >= channels_ || first < 0 || first >= frames_ || count <= 0) return {};
   const int64_t offset = first % block_frames_;
   const int64_t n = std::min({count, frames_ - first, block_frames_ - offset});
   const Sample* block = BlockSamples<Sample>(static_cast<size_t>(first / block_frames_));
@@ -139,8 +138,7 @@ std::span<const int16_t> RecordingSamples::Int16Run(int channel, int64_t first,
   return Run<int16_t>(channel, first, count);
 }
 
-std::span<const float> RecordingSamples::FloatRun(int channel, int64_t first,
-                                                 int64_t count) const {
+std::span<const float> RecordingSamples::FloatRun(int channel, int64_t first, int64_t count) const {
   if (precision_ != Precision::Float) return {};
   return Run<float>(channel, first, count);
 }

@@ -130,8 +130,7 @@ Blip BlipIn(const std::string& option, const std::string& text) {
 std::pair<double, double> PairIn(const std::string& option, const std::string& text,
                                  const char* form, const Interval& a, const Interval& b) {
   const size_t colon = text.find(':');
-  if (colon == std::string::npos)
-    throw UsageError(option + ": '" + text + "' is not " + form);
+  if (colon == std::string::npos) throw UsageError(option + ": '" + text + "' is not " + form);
   return {cli::NumberIn(option, text.substr(0, colon), a),
           cli::NumberIn(option, text.substr(colon + 1), b)};
 }
@@ -145,8 +144,7 @@ void CheckBelowHalfTheRate(const std::string& option, double hz, int rate) {
 void CheckWithinLength(const std::string& option, double time_s, double seconds) {
   if (time_s > seconds)
     throw UsageError(option + ": " + NumberText(time_s) +
-                     " s is after the end of the recording (--length " + NumberText(seconds) +
-                     ")");
+                     " s is after the end of the recording (--length " + NumberText(seconds) + ")");
 }
 
 // The checks that need more than one option.
@@ -161,12 +159,11 @@ void CheckTogether(const FlybyOptions& o) {
   CheckWithinLength("--pass", o.pass_time_s, o.seconds);
   CheckWithinLength("--second-pass", o.second_pass_time_s, o.seconds);
   for (const Tone& tone : o.background_tones) CheckBelowHalfTheRate("--tone", tone.hz, o.rate);
-  if (o.second_source_hz > 0)
-    CheckBelowHalfTheRate("--second-source", o.second_source_hz, o.rate);
+  if (o.second_source_hz > 0) CheckBelowHalfTheRate("--second-source", o.second_source_hz, o.rate);
   if (o.reflection != 0 && std::abs(o.source_height_m - o.mic_height_m) > o.distance_m)
-    throw UsageError("--source-height: " + NumberText(o.source_height_m) +
-                     " m and --mic-height " + NumberText(o.mic_height_m) +
-                     " m differ by more than --distance " + NumberText(o.distance_m) + " m");
+    throw UsageError("--source-height: " + NumberText(o.source_height_m) + " m and --mic-height " +
+                     NumberText(o.mic_height_m) + " m differ by more than --distance " +
+                     NumberText(o.distance_m) + " m");
   if (!EngineKeepsTurning(o))
     throw UsageError("--drift: " + NumberText(o.drift_per_s) +
                      " per second stops the engine within the recording");
@@ -175,8 +172,9 @@ void CheckTogether(const FlybyOptions& o) {
     throw UsageError("--accel, --wind: the aircraft would fly at " + NumberText(fastest) +
                      " m/s, not below the sound's speed against the wind");
   if (o.curve_radius_m < 0 && -o.curve_radius_m <= o.distance_m + 0.5)
-    throw UsageError("--curve: a path bending round the microphone needs a radius beyond "
-                     "--distance");
+    throw UsageError(
+        "--curve: a path bending round the microphone needs a radius beyond "
+        "--distance");
 }
 
 }  // namespace
@@ -246,8 +244,7 @@ FlybyRequest ParseFlybyArgs(const std::vector<std::string>& args) {
   options.Number("--curve", o.curve_radius_m, {-1e6, 1e6});
   options.Number("--wind", o.wind_ms, {-50, 50});
   options.Value("--rotors", [&o](const std::string& option, const std::string& text) {
-    const auto [count, spread] =
-        PairIn(option, text, "N:SPREAD, such as 4:0.03", {1, 8}, {0, 0.5});
+    const auto [count, spread] = PairIn(option, text, "N:SPREAD, such as 4:0.03", {1, 8}, {0, 0.5});
     if (count != std::floor(count))
       throw UsageError(option + ": " + NumberText(count) + " rotors is not a whole number");
     o.rotors = static_cast<int>(count);
@@ -262,8 +259,7 @@ FlybyRequest ParseFlybyArgs(const std::vector<std::string>& args) {
     throw UsageError("no output file: give -o FILE.wav, or -o - for standard output");
   if ((source_start || source_level) && request.source_path.empty())
     throw UsageError("--source-start and --source-level need --source FILE");
-  if (snr && request.background_path.empty())
-    throw UsageError("--snr needs --background FILE");
+  if (snr && request.background_path.empty()) throw UsageError("--snr needs --background FILE");
   CheckTogether(o);
   return request;
 }

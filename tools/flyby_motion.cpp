@@ -47,7 +47,9 @@ Arrival Motion::At(double t) const {
   // t = tau + T(tau) grows strictly while the source is slower than the sound
   // around it; Newton's method with a numerical slope, from the still-air guess.
   constexpr double kH = 1e-6;
-  auto slope = [this](double tau) { return (ArrivalTime(tau + kH) - ArrivalTime(tau - kH)) / (2 * kH); };
+  auto slope = [this](double tau) {
+    return (ArrivalTime(tau + kH) - ArrivalTime(tau - kH)) / (2 * kH);
+  };
   double tau = t - d_ / c_;
   for (int step = 0; step < 60; ++step) {
     const double next = tau - (ArrivalTime(tau) - t) / slope(tau);

@@ -67,7 +67,8 @@ double Pitch::Scale(double tau, double t0) const {
     if (std::fabs(u) < 0.5) scale += blip_depth_ * 0.5 * (1 + std::cos(2 * std::numbers::pi * u));
   }
   if (!wander_.empty()) {
-    const double at = std::clamp((tau - first_) / step_, 0.0, static_cast<double>(wander_.size() - 2));
+    const double at =
+        std::clamp((tau - first_) / step_, 0.0, static_cast<double>(wander_.size() - 2));
     const auto i = static_cast<size_t>(at);
     const double f = at - static_cast<double>(i);
     scale += wander_[i] * (1 - f) + wander_[i + 1] * f;
@@ -87,7 +88,8 @@ double Pitch::Phase(double tau, double t0) const {
   }
   if (!wander_.empty()) {
     // Exact for the wander drawn straight between its grid points.
-    const double at = std::clamp((tau - first_) / step_, 0.0, static_cast<double>(wander_.size() - 2));
+    const double at =
+        std::clamp((tau - first_) / step_, 0.0, static_cast<double>(wander_.size() - 2));
     const auto i = static_cast<size_t>(at);
     const double f = at - static_cast<double>(i);
     phase += wander_sum_[i] + step_ * f * (wander_[i] + 0.5 * f * (wander_[i + 1] - wander_[i]));

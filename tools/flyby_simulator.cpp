@@ -166,8 +166,7 @@ bool EngineKeepsTurning(const FlybyOptions& o) {
   const double v = o.speed_kmh / 3.6;
   // The earliest sound comes over the longest path; none leaves after the end.
   double farthest = o.distance_m + (o.channels == 2 ? kMicSpacing / 2 : 0);
-  if (o.reflection != 0)
-    farthest = MirrorDistance(farthest, o.mic_height_m, o.source_height_m);
+  if (o.reflection != 0) farthest = MirrorDistance(farthest, o.mic_height_m, o.source_height_m);
   for (double t0 : PassTimes(o)) {
     const double earliest = EmissionTime(0, v, farthest, t0, c);
     for (double tau : {earliest, o.seconds})
@@ -233,8 +232,8 @@ std::vector<std::vector<double>> Simulate(const FlybyOptions& o) {
     for (const Flight& flight : flights)
       for (int k = 0; k <= 400; ++k)
         fastest_pitch =
-            std::max(fastest_pitch, pitch.Scale(grid_start + (last_tau - grid_start) * k / 400,
-                                                flight.pass_time));
+            std::max(fastest_pitch,
+                     pitch.Scale(grid_start + (last_tau - grid_start) * k / 400, flight.pass_time));
     const double slowest = c - std::fabs(o.wind_ms);
     const double doppler = (c + std::fabs(o.wind_ms)) / (slowest - v * (1 + std::fabs(o.accel)));
     source.emplace(*o.source, 0.47 * o.rate / (doppler * fastest_pitch * rotor.back()));

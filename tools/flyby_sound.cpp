@@ -15,7 +15,8 @@ std::vector<double> LowPass(const std::vector<double>& x, int rate, double cutof
   std::vector<double> taps(2 * half + 1);
   double sum = 0;
   for (int k = -half; k <= half; ++k) {
-    const double sinc = k == 0 ? 2 * fc : std::sin(2 * std::numbers::pi * fc * k) / (std::numbers::pi * k);
+    const double sinc =
+        k == 0 ? 2 * fc : std::sin(2 * std::numbers::pi * fc * k) / (std::numbers::pi * k);
     const double w = 0.42 + 0.5 * std::cos(std::numbers::pi * k / (half + 1)) +
                      0.08 * std::cos(2 * std::numbers::pi * k / (half + 1));
     taps[k + half] = sinc * w;
@@ -69,8 +70,8 @@ double SoundReader::At(double seconds) const {
   const double f = at - floor;
   const double p0 = Sample(i - 1), p1 = Sample(i), p2 = Sample(i + 1), p3 = Sample(i + 2);
   // Catmull-Rom: exact for quadratics, continuous slope between samples.
-  return p1 + 0.5 * f *
-                  (p2 - p0 + f * (2 * p0 - 5 * p1 + 4 * p2 - p3 + f * (3 * (p1 - p2) + p3 - p0)));
+  return p1 +
+         0.5 * f * (p2 - p0 + f * (2 * p0 - 5 * p1 + 4 * p2 - p3 + f * (3 * (p1 - p2) + p3 - p0)));
 }
 
 }  // namespace sonavel::flyby

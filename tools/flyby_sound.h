@@ -18,9 +18,9 @@ struct Sound {
 std::vector<double> LowPass(const std::vector<double>& x, int rate, double cutoff_hz);
 
 // A sound read at any time in seconds, looped (with a short crossfade at the
-// seam, also at its start) and scaled to a root mean square of 1. Content above `cutoff_hz` is filtered
-// out first, so that reading it faster than recorded (a Doppler or pitch
-// rise) or at a lower rate cannot fold it back as lines moving the wrong way.
+// seam, also at its start) and scaled to a root mean square of 1. Content above `cutoff_hz` is
+// filtered out first, so that reading it faster than recorded (a Doppler or pitch rise) or at a
+// lower rate cannot fold it back as lines moving the wrong way.
 class SoundReader {
  public:
   SoundReader(const Sound& sound, double cutoff_hz);

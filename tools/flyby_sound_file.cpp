@@ -31,7 +31,8 @@ Sound LoadSound(const std::string& path) {
   std::vector<float> channel(static_cast<size_t>(frames));
   for (int ch = 0; ch < recording.Channels(); ++ch) {
     recording.Read(ch, 0, frames, channel.data());
-    for (size_t n = 0; n < channel.size(); ++n) sound.samples[n] += channel[n] / recording.Channels();
+    for (size_t n = 0; n < channel.size(); ++n)
+      sound.samples[n] += channel[n] / recording.Channels();
   }
   if (sound.samples.empty() || sound.rate <= 0) throw std::runtime_error(path + ": no sound in it");
   return sound;

@@ -1,8 +1,8 @@
 // The simulated recording as a PCM WAV file.
-#include "tools/flyby_simulator.h"
-
 #include <cmath>
 #include <stdexcept>
+
+#include "tools/flyby_simulator.h"
 
 namespace sonavel::flyby {
 
@@ -11,7 +11,8 @@ std::vector<uint8_t> FlybyWav(const FlybyOptions& o) {
   return WavBytes(Simulate(o), o.rate, o.bits);
 }
 
-std::vector<uint8_t> WavBytes(const std::vector<std::vector<double>>& channels, int rate, int bits) {
+std::vector<uint8_t> WavBytes(const std::vector<std::vector<double>>& channels, int rate,
+                              int bits) {
   if (bits != 8 && bits != 16) throw std::invalid_argument("flyby: bits must be 8 or 16");
   struct {
     int rate, bits, channels;

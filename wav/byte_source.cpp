@@ -1,10 +1,10 @@
 #include "wav/byte_source.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
-
-#include <sys/stat.h>
 
 #include "controls/errors.h"
 

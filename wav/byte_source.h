@@ -59,9 +59,7 @@ void SkipStep(ByteSource& source, uint64_t n, const std::string& at_end);
 class SpanByteSource : public ByteSource {
  public:
   explicit SpanByteSource(std::span<const uint8_t> bytes);
-  std::optional<uint64_t> Remaining() const override {
-    return static_cast<uint64_t>(end_ - next_);
-  }
+  std::optional<uint64_t> Remaining() const override { return static_cast<uint64_t>(end_ - next_); }
 
  protected:
   bool Fill(size_t) override { return false; }

@@ -16,9 +16,7 @@ namespace {
 
 bool Is(const uint8_t* bytes, const char* id) { return std::memcmp(bytes, id, 4) == 0; }
 
-uint32_t DWord(const uint8_t* b) {
-  return b[0] | b[1] << 8 | b[2] << 16 | uint32_t{b[3]} << 24;
-}
+uint32_t DWord(const uint8_t* b) { return b[0] | b[1] << 8 | b[2] << 16 | uint32_t{b[3]} << 24; }
 
 struct FileCloser {
   void operator()(std::FILE* file) const { std::fclose(file); }
@@ -51,8 +49,10 @@ RecordingKind SniffRecording(ByteSource& head) {
       bool complete = length >= 16 + kFmtExtraKept && head.Skip(14);
       for (size_t i = 0; complete && i < kFmtExtraKept; ++i) {
         const uint8_t* byte = head.Take(1);
-        if (byte == nullptr) complete = false;
-        else extra[i] = *byte;
+        if (byte == nullptr)
+          complete = false;
+        else
+          extra[i] = *byte;
       }
       if (!complete) return RecordingKind::PcmWav;
       const std::optional<uint16_t> sub = ExtensibleTag(extra, kFmtExtraKept);

@@ -18,9 +18,7 @@ namespace {
 // 700000 frames of one byte counts as longer.
 constexpr uint64_t kStoreBytesAtLeast = uint64_t{kMaxSamples};
 
-uint32_t UDWord(const uint8_t* b) {
-  return b[0] | b[1] << 8 | b[2] << 16 | uint32_t{b[3]} << 24;
-}
+uint32_t UDWord(const uint8_t* b) { return b[0] | b[1] << 8 | b[2] << 16 | uint32_t{b[3]} << 24; }
 
 int32_t Saturated(int64_t value) {
   return static_cast<int32_t>(std::min<int64_t>(value, std::numeric_limits<int32_t>::max()));
@@ -140,9 +138,8 @@ void RiffWalk::ReadDataSize(WavLayout& layout) {
     layout.frames = frames_there;
     // A stream's size says nothing; a file cut short keeps the length it had.
     if (stated >= 0x7FFFFFFFu) stated_frames = frames_there;
-    layout.size_warning =
-        Filled(Filled(ed_.HeaderSizeWrong, "{stated}", std::to_string(stated)), "{found}",
-               std::to_string(frames_there));
+    layout.size_warning = Filled(Filled(ed_.HeaderSizeWrong, "{stated}", std::to_string(stated)),
+                                 "{found}", std::to_string(frames_there));
   }
   s_.FrameTotal = Saturated(stated_frames);
 }
@@ -151,8 +148,8 @@ void RiffWalk::ReadDataSize(WavLayout& layout) {
 void RiffWalk::CheckRecorderValues() const {
   if (channel_count_ == 0) throw SonavelError(ed_.NoChannels);
   if (s_.SampleRate < 1000 || s_.SampleRate > 768000)
-    throw SonavelError(Filled(ed_.RateOutOfRange, "{rate}",
-                              std::to_string(static_cast<uint32_t>(s_.SampleRate))));
+    throw SonavelError(
+        Filled(ed_.RateOutOfRange, "{rate}", std::to_string(static_cast<uint32_t>(s_.SampleRate))));
 }
 
 // Files that are not little-endian RIFF WAVE files are named for what they

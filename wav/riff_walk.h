@@ -14,7 +14,7 @@ namespace sonavel {
 // Where a WAV file's samples lie and how to reduce them.
 struct WavLayout {
   SampleFormat format;
-  int channels = 0;        // as the header says
+  int channels = 0;          // as the header says
   size_t frame_bytes = 0;    // from one frame's first byte to the next one's
   size_t channel_bytes = 0;  // from channel 0's sample to channel 1's
   std::string format_name;

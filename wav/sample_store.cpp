@@ -133,8 +133,8 @@ void KeepEncoded(RecordingSamples& recording, const uint8_t* frames, int32_t cou
     }
     for (int32_t i = 0; i < n; ++i) {
       for (int c = 0; c < channels; ++c) {
-        const uint8_t* sample = frames + (static_cast<size_t>(done) + i) * frame_bytes +
-                                c * channel_bytes;
+        const uint8_t* sample =
+            frames + (static_cast<size_t>(done) + i) * frame_bytes + c * channel_bytes;
         const size_t slot = static_cast<size_t>(i) * channels + c;
         if (format.encoding != SampleEncoding::Integer) {
           fraction[slot] = static_cast<float>(DecodeFloatSample(sample, format));

@@ -39,9 +39,7 @@ class RecordingObserver : public LoadObserver {
 // `frame`. At the end of the file: the error `at_end`, or false without one.
 bool ReadSplitFrame(ByteSource& src, const WavLayout& layout, bool stereo, uint8_t* frame,
                     const std::string* at_end) {
-  auto step = [&](size_t n) {
-    return at_end ? TakeStep(src, n, *at_end) : src.Take(n);
-  };
+  auto step = [&](size_t n) { return at_end ? TakeStep(src, n, *at_end) : src.Take(n); };
   auto skip = [&](size_t n) {
     if (at_end) {
       SkipStep(src, n, *at_end);
@@ -82,9 +80,8 @@ void ReadSamples(AnalysisState& s, const Edition& ed, ByteSource& src, const Wav
     // Whole frames already in the buffer are taken in one sweep.
     std::span<const uint8_t> ready = src.Buffered();
     // At most a progress step at a time, so that a long load reports evenly.
-    const auto frames = static_cast<int32_t>(
-        std::min<int64_t>({static_cast<int64_t>(ready.size() / layout.frame_bytes), wanted,
-                           kProgressFrames}));
+    const auto frames = static_cast<int32_t>(std::min<int64_t>(
+        {static_cast<int64_t>(ready.size() / layout.frame_bytes), wanted, kProgressFrames}));
     if (frames > 0) {
       if (in_store)
         store.PutEncoded(ready.data(), frames, layout.frame_bytes, layout.channel_bytes, format);

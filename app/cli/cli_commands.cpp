@@ -7,12 +7,12 @@
 
 #include "app/cli/cli_options.h"
 #include "app/cli/output_file.h"
-#include "app/png_writer.h"
-#include "app/label_font.h"
-#include "app/printable_text.h"
 #include "app/cli/recording_analysis.h"
-#include "controls/errors.h"
+#include "app/label_font.h"
+#include "app/png_writer.h"
+#include "app/printable_text.h"
 #include "app/window/speed_meter.h"
+#include "controls/errors.h"
 #include "wav/recording_part.h"
 #include "wav/wav_reader.h"
 
@@ -33,8 +33,7 @@ struct CliSettings {
 };
 
 // The settings of render and spectra; false when help was asked for.
-bool ParseAnalysis(const std::vector<std::string>& args, const std::string& what,
-                   CliSettings& a) {
+bool ParseAnalysis(const std::vector<std::string>& args, const std::string& what, CliSettings& a) {
   Options options;
   int view = a.view - 1, fft = a.fft_exponent - 7, threshold = -1, points = -1;
   std::vector<std::string> files;
@@ -123,8 +122,10 @@ bool Analyse(RecordingAnalysis& analysis, const CliSettings& a, FrameObserver* o
                      DurationText(s.FrameTotal, s.SampleRate) + ")");
   const int64_t first = analysis.SelectPart(a.start);
   if (a.start > 0 && first != FrameAtSeconds(s, a.start))
-    std::fprintf(stderr, "sonavel-cli: %s: the part starts at %s s, the last that lies whole in the recording\n",
-                 PrintableText(a.file).c_str(), Shortest(double(first) / s.Recording.SampleRate()).c_str());
+    std::fprintf(
+        stderr,
+        "sonavel-cli: %s: the part starts at %s s, the last that lies whole in the recording\n",
+        PrintableText(a.file).c_str(), Shortest(double(first) / s.Recording.SampleRate()).c_str());
   analysis.Render(EngineSettings(a), observer);
   return true;
 }

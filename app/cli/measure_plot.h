@@ -1,7 +1,7 @@
 #pragma once
 
-#include "controls/glyphs.h"
 #include "app/window/intensity_scale.h"
+#include "controls/glyphs.h"
 #include "controls/offscreen_bitmap.h"
 #include "measure/flyby_measurement.h"
 

@@ -3,8 +3,8 @@
 #include <cstdio>
 
 #include "analysis/fft.h"
-#include "analysis/refresh.h"
 #include "analysis/precomputed_spectra.h"
+#include "analysis/refresh.h"
 #include "controls/edition.h"
 #include "controls/errors.h"
 #include "wav/open_recording.h"

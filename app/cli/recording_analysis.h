@@ -7,10 +7,10 @@
 
 #include "analysis/analysis_settings.h"
 #include "analysis/frame_observer.h"
+#include "app/window/renderer.h"
 #include "controls/glyphs.h"
 #include "controls/offscreen_bitmap.h"
 #include "decode/ffmpeg_decoder.h"
-#include "app/window/renderer.h"
 #include "state/analysis_state.h"
 #include "wav/load_result.h"
 

@@ -41,12 +41,15 @@ const Edition kGermanEdition = {
     .RecordingOverLimit =
         "länger als die {limit}, die in die {memory} passen, die eine Aufnahme belegen darf",
     .DamagedBlocks = "beschädigte Blöcke ausgelassen: {count} ({seconds} s Ton)",
-    .SoundConverted = "Abtastrate oder Kanäle wechseln bei {time} s (auf {rate} Hz, "
-                      "{channels} Kan.); umgerechnet auf die {first_rate} Hz des Anfangs",
-    .SilenceFilled = "Sprünge in den Zeitstempeln mit Stille gefüllt: {count} ({seconds} s), "
-                     "der erste bei {time} s",
-    .JumpLeftOut = "die Zeitstempel springen bei {time} s um {seconds} s, zu weit, um mit "
-                   "Stille zu füllen; der Ton nach dem Sprung folgt unmittelbar",
+    .SoundConverted =
+        "Abtastrate oder Kanäle wechseln bei {time} s (auf {rate} Hz, "
+        "{channels} Kan.); umgerechnet auf die {first_rate} Hz des Anfangs",
+    .SilenceFilled =
+        "Sprünge in den Zeitstempeln mit Stille gefüllt: {count} ({seconds} s), "
+        "der erste bei {time} s",
+    .JumpLeftOut =
+        "die Zeitstempel springen bei {time} s um {seconds} s, zu weit, um mit "
+        "Stille zu füllen; der Ton nach dem Sprung folgt unmittelbar",
     .PartFromWord = "Teil ab",
     .TemperatureInFahrenheit = false,
     .ShowsDegreesC = false,

@@ -30,7 +30,8 @@ const Edition kEnglishEdition = {
     .NoChannels = "Invalid WAV file: the header gives 0 channels",
     .RateOutOfRange = "Invalid WAV file: a sample rate of {rate} Hz is outside 1 kHz to 768 kHz",
     .NoSamples = "The recording holds no samples",
-    .HeaderSizeWrong = "data size {stated} in the header is wrong: read to the end, {found} samples",
+    .HeaderSizeWrong =
+        "data size {stated} in the header is wrong: read to the end, {found} samples",
     .NotASoundFile = "not a sound file",
     .NoAudioStreamIn = "no audio stream in",
     .UnsupportedCodec = "unsupported codec",
@@ -41,12 +42,15 @@ const Edition kEnglishEdition = {
         "{length}; at most {limit} of it fit in the {memory} a recording may take",
     .RecordingOverLimit = "longer than the {limit} that fit in the {memory} a recording may take",
     .DamagedBlocks = "damaged blocks left out: {count} ({seconds} s of sound)",
-    .SoundConverted = "the sample rate or the channels change at {time} s (to {rate} Hz, "
-                      "{channels} ch.); converted to the start's {first_rate} Hz",
-    .SilenceFilled = "jumps in the time stamps filled with silence: {count} ({seconds} s), "
-                     "the first at {time} s",
-    .JumpLeftOut = "the time stamps jump by {seconds} s at {time} s, too far to fill with "
-                   "silence; the sound after the jump follows at once",
+    .SoundConverted =
+        "the sample rate or the channels change at {time} s (to {rate} Hz, "
+        "{channels} ch.); converted to the start's {first_rate} Hz",
+    .SilenceFilled =
+        "jumps in the time stamps filled with silence: {count} ({seconds} s), "
+        "the first at {time} s",
+    .JumpLeftOut =
+        "the time stamps jump by {seconds} s at {time} s, too far to fill with "
+        "silence; the sound after the jump follows at once",
     .PartFromWord = "Part from",
     .TemperatureInFahrenheit = true,
     .ShowsDegreesC = true,

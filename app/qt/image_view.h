@@ -2,7 +2,6 @@
 
 #include <QPoint>
 #include <QWidget>
-
 #include <functional>
 #include <vector>
 
@@ -55,7 +54,7 @@ class ImageView : public QWidget {
   bool inside_ = false;  // the pointer is over the drawing
   QPoint last_;          // where it was last
   bool shift_ = false;
-  int pan_x_ = 0;       // the column a middle-button drag was last at
+  int pan_x_ = 0;  // the column a middle-button drag was last at
   WheelNotches wheel_;
 };
 

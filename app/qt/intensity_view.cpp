@@ -10,7 +10,7 @@
 namespace sonavel {
 namespace {
 
-constexpr int kKeyPan = 40;       // pixels an arrow key moves the view
+constexpr int kKeyPan = 40;  // pixels an arrow key moves the view
 
 }  // namespace
 
@@ -87,18 +87,38 @@ void IntensityView::keyPressEvent(QKeyEvent* event) {
   };
   switch (event->key()) {
     case Qt::Key_Plus:
-    case Qt::Key_Equal: zoom(1, control); break;
-    case Qt::Key_Minus: zoom(-1, control); break;
-    case Qt::Key_PageUp: zoom(1, true); break;
-    case Qt::Key_PageDown: zoom(-1, true); break;
+    case Qt::Key_Equal:
+      zoom(1, control);
+      break;
+    case Qt::Key_Minus:
+      zoom(-1, control);
+      break;
+    case Qt::Key_PageUp:
+      zoom(1, true);
+      break;
+    case Qt::Key_PageDown:
+      zoom(-1, true);
+      break;
     // The arrow moves the view that way: the picture moves the other.
-    case Qt::Key_Left: pan(kKeyPan, 0); break;
-    case Qt::Key_Right: pan(-kKeyPan, 0); break;
-    case Qt::Key_Up: pan(0, kKeyPan); break;
-    case Qt::Key_Down: pan(0, -kKeyPan); break;
+    case Qt::Key_Left:
+      pan(kKeyPan, 0);
+      break;
+    case Qt::Key_Right:
+      pan(-kKeyPan, 0);
+      break;
+    case Qt::Key_Up:
+      pan(0, kKeyPan);
+      break;
+    case Qt::Key_Down:
+      pan(0, -kKeyPan);
+      break;
     case Qt::Key_Home:
-    case Qt::Key_0: window_.Guarded([&] { window_.IntensityReset(); }); break;
-    default: QWidget::keyPressEvent(event); return;
+    case Qt::Key_0:
+      window_.Guarded([&] { window_.IntensityReset(); });
+      break;
+    default:
+      QWidget::keyPressEvent(event);
+      return;
   }
   event->accept();
 }

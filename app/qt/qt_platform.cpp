@@ -34,8 +34,8 @@ ScreenSize QtPlatform::Screen() {
 }
 
 Rect QtPlatform::AvailableArea() {
-  const QScreen* screen = window_ && window_->screen() ? window_->screen()
-                                                       : QGuiApplication::primaryScreen();
+  const QScreen* screen =
+      window_ && window_->screen() ? window_->screen() : QGuiApplication::primaryScreen();
   if (screen == nullptr) return {};
   const QRect area = screen->availableGeometry();
   return {area.x(), area.y(), area.width(), area.height()};

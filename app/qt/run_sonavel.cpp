@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "app/label_font.h"
-#include "app/qt/qt_language.h"
 #include "app/qt/qt_glyphs.h"
+#include "app/qt/qt_language.h"
 #include "app/qt/qt_platform.h"
 #include "app/qt/sonavel_view.h"
 #include "app/window/sonavel_window.h"

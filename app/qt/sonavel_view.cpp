@@ -157,7 +157,8 @@ SonavelView::SonavelView(TSonavel& window, const QFont& font)
   setFont(font_);
   BuildToolBar();
   for (const ControlLayout& entry : edition_.Layout)
-    if (entry.name.rfind("ToolButton", 0) != 0 && entry.name != kToolBarCheckBox) BuildControl(entry);
+    if (entry.name.rfind("ToolButton", 0) != 0 && entry.name != kToolBarCheckBox)
+      BuildControl(entry);
   BuildStatusBar();
   BuildOverview();
   BuildAxes();

@@ -96,8 +96,7 @@ class Player {
     Check(snd_pcm_hw_params_set_rate(pcm, hw.get(), rate, 0),
           cannot(Filled(texts_.Rate, "{n}", std::to_string(rate))));
     unsigned buffer_time = kBufferMicroseconds;
-    Check(snd_pcm_hw_params_set_buffer_time_near(pcm, hw.get(), &buffer_time, nullptr),
-          recording);
+    Check(snd_pcm_hw_params_set_buffer_time_near(pcm, hw.get(), &buffer_time, nullptr), recording);
     Check(snd_pcm_hw_params(pcm, hw.get()), recording);
 
     snd_pcm_uframes_t buffer_frames = 0;
@@ -108,8 +107,7 @@ class Player {
     Check(snd_pcm_sw_params_current(pcm, sw.get()), recording);
     // Start only on a full buffer, so the first block does not underrun at once;
     // drain starts a sound shorter than the buffer.
-    Check(snd_pcm_sw_params_set_start_threshold(pcm, sw.get(), buffer_frames),
-          recording);
+    Check(snd_pcm_sw_params_set_start_threshold(pcm, sw.get(), buffer_frames), recording);
     Check(snd_pcm_sw_params(pcm, sw.get()), recording);
   }
 

@@ -1,10 +1,10 @@
 #pragma once
 
 #include "analysis/frame_observer.h"
-#include "controls/platform.h"
-#include "controls/window_controls.h"
 #include "app/window/renderer.h"
 #include "app/window/speed_meter.h"
+#include "controls/platform.h"
+#include "controls/window_controls.h"
 
 namespace sonavel {
 

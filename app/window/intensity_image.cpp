@@ -81,9 +81,10 @@ void DrawLegend(OffscreenBitmap& bitmap, const IntensityGeometry& geo, const std
   const double step = ScaleStep(kBlackLevelDb, geo.plot_height, 2 * bitmap.TextHeight());
   for (double db = 0; db <= kBlackLevelDb + 1e-9; db += step) {
     // The row whose middle stands for db, 0 dB at the bar's bottom edge.
-    const int y = std::clamp(
-        geo.top + geo.plot_height - static_cast<int>(std::lround(db / kBlackLevelDb * geo.plot_height)),
-        geo.top, geo.top + geo.plot_height - 1);
+    const int y =
+        std::clamp(geo.top + geo.plot_height -
+                       static_cast<int>(std::lround(db / kBlackLevelDb * geo.plot_height)),
+                   geo.top, geo.top + geo.plot_height - 1);
     bitmap.MoveTo(x1, y);
     bitmap.LineTo(x1 + 4, y);
     bitmap.TextOut(x1 + 6, std::max(0, y - half_text), ScaleLabel(db) + " " + unit);
@@ -188,8 +189,8 @@ void DrawIntensity(OffscreenBitmap& bitmap, const MeasuringSpectrogram& g,
                    const std::optional<RejectedCandidate>& candidate) {
   bitmap.SetSize(geo.width, geo.height);
   bitmap.FillWhite();
-  const bool whole = g.frames > 0 && g.bins > 0 &&
-                     g.level_db.size() >= static_cast<size_t>(g.frames) * g.bins;
+  const bool whole =
+      g.frames > 0 && g.bins > 0 && g.level_db.size() >= static_cast<size_t>(g.frames) * g.bins;
   if (whole) {
     // Each column's bins once; each row takes the loudest of its frames, then of the bins.
     std::vector<CellRange> columns(geo.plot_width);

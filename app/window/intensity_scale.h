@@ -39,7 +39,8 @@ std::pair<double, double> PassTimes(const FlyByPass& pass);
 // margin of a tenth of their span, at least four bins, on each side; within
 // the spectrogram's band, which it is when there is nothing to show.
 FrequencyBand PlotBand(const Measurement& measurement);
-FrequencyBand PlotBand(const MeasuringSpectrogram& spectrogram, const std::vector<FlyByPass>& passes,
+FrequencyBand PlotBand(const MeasuringSpectrogram& spectrogram,
+                       const std::vector<FlyByPass>& passes,
                        const std::optional<RejectedCandidate>& candidate);
 
 // The band where the recording sounds, for a picture before any measurement:

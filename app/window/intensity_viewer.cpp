@@ -9,7 +9,7 @@ namespace sonavel {
 namespace {
 
 constexpr double kZoomStep = 1.4142135623730951;  // per notch, as the 2D view's
-constexpr int kLeastCells = 8;  // bins or frames the view shows at least
+constexpr int kLeastCells = 8;                    // bins or frames the view shows at least
 
 // A span [low, high] of `span` width placed within [least, most], moved as
 // little as it can; a span wider than the room becomes the room.
@@ -54,8 +54,8 @@ IntensityViewport IntensityViewer::Home() const {
   IntensityViewport home = Extent();
   if (!data_) return home;
   // Before a measurement, where the recording sounds.
-  const FrequencyBand band = passes_.empty() && !candidate_ ? SoundingBand(*data_)
-                                                            : PlotBand(*data_, passes_, candidate_);
+  const FrequencyBand band =
+      passes_.empty() && !candidate_ ? SoundingBand(*data_) : PlotBand(*data_, passes_, candidate_);
   home.low_hz = band.low_hz;
   home.high_hz = band.high_hz;
   return home;

@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "app/measure_text.h"
-#include "controls/offscreen_bitmap.h"
 #include "app/window/renderer.h"
+#include "controls/offscreen_bitmap.h"
 #include "measure/flyby_measurement.h"
 #include "state/analysis_state.h"
 

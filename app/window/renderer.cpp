@@ -165,8 +165,7 @@ void SpectrogramRenderer::DrawSpectrogramRow(bool phase_colours) {
     const int32_t left = shown_ ? shown_->left : s_.XOrigin;
     const int32_t right = shown_ ? shown_->left + shown_->width - 1 : AxisEnd();
     for (int32_t row = s_.PrevRowY - 1; row >= s_.RowY + 1; --row)
-      for (int32_t x = left; x <= right; ++x)
-        bitmap_.SetPixel(x, row, bitmap_.Pixel(x, row + 1));
+      for (int32_t x = left; x <= right; ++x) bitmap_.SetPixel(x, row, bitmap_.Pixel(x, row + 1));
   }
   s_.PrevRowY = s_.RowY;
 

@@ -10,7 +10,8 @@ namespace {
 
 constexpr double kKmhPerMs = 3.6;
 
-std::string Filled(std::string text, std::initializer_list<std::pair<const char*, std::string>> values) {
+std::string Filled(std::string text,
+                   std::initializer_list<std::pair<const char*, std::string>> values) {
   for (const auto& [key, value] : values) ReplaceAll(text, key, value);
   return text;
 }
@@ -29,9 +30,9 @@ void AddPass(const FlyByPass& pass, int number, int count, const PanelState& sta
              const Edition& edition, std::vector<PanelLine>& lines) {
   const PanelTexts& t = edition.Panel;
   const Estimate& v = pass.speed_ms;
-  lines.push_back({PanelRole::Heading,
-                   count > 1 ? Filled(t.MeasuredPass, {{"{n}", std::to_string(number)}})
-                             : t.Measured});
+  lines.push_back(
+      {PanelRole::Heading,
+       count > 1 ? Filled(t.MeasuredPass, {{"{n}", std::to_string(number)}}) : t.Measured});
   lines.push_back({PanelRole::Speed, Filled(t.SpeedKmh, {{"{kmh}", Kmh(v.value)}})});
   if (!t.SpeedMph.empty())
     lines.push_back({PanelRole::Speed, Filled(t.SpeedMph, {{"{mph}", Mph(v.value)}})});
@@ -42,9 +43,9 @@ void AddPass(const FlyByPass& pass, int number, int count, const PanelState& sta
   lines.push_back({PanelRole::Detail,
                    Filled(pass.temperature_assumed ? t.TemperatureAssumed : t.TemperatureGiven,
                           {{"{temperature}", TemperatureText(pass.temperature_c, edition)}})});
-  lines.push_back({PanelRole::Detail,
-                   Filled(t.Closest, {{"{distance}", FormatFixed(pass.distance_m.value, 1)},
-                                      {"{time}", FormatFixed(pass.time_s.value, 2)}})});
+  lines.push_back(
+      {PanelRole::Detail, Filled(t.Closest, {{"{distance}", FormatFixed(pass.distance_m.value, 1)},
+                                             {"{time}", FormatFixed(pass.time_s.value, 2)}})});
   if (!state.shown.Contains(pass.time_s.value)) lines.push_back({PanelRole::Detail, t.OutsidePart});
   // The assumed temperature has its own line above.
   for (PassWarning warning : pass.warnings)
@@ -80,12 +81,14 @@ std::vector<PanelLine> ResultPanelLines(const PanelState& state, const Edition& 
       lines.push_back({PanelRole::Aside, t.NoLineNearClick});
     } else {
       const TwoClickReading& r = *state.hand;
-      lines.push_back({PanelRole::Aside, Filled(t.TwoClickSpeed, {{"{kmh}", FormatFixed(r.kmh, 1)},
-                                                                  {"{low}", FormatFixed(r.low_kmh, 1)},
-                                                                  {"{high}", FormatFixed(r.high_kmh, 1)}})});
+      lines.push_back(
+          {PanelRole::Aside, Filled(t.TwoClickSpeed, {{"{kmh}", FormatFixed(r.kmh, 1)},
+                                                      {"{low}", FormatFixed(r.low_kmh, 1)},
+                                                      {"{high}", FormatFixed(r.high_kmh, 1)}})});
       lines.push_back({PanelRole::Aside,
-                       r.angle_kmh ? Filled(t.ReadsLowOnCurve, {{"{angle}", FormatFixed(*r.angle_kmh, 1)}})
-                                   : t.ReadsLow});
+                       r.angle_kmh
+                           ? Filled(t.ReadsLowOnCurve, {{"{angle}", FormatFixed(*r.angle_kmh, 1)}})
+                           : t.ReadsLow});
     }
   }
   return lines;

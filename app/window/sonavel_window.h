@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "app/measure_report.h"
+#include "app/window/display.h"
 #include "app/window/intensity_viewer.h"
 #include "app/window/measure_run.h"
 #include "app/window/two_click_reading.h"
@@ -17,7 +18,6 @@
 #include "controls/offscreen_bitmap.h"
 #include "controls/platform.h"
 #include "controls/window_controls.h"
-#include "app/window/display.h"
 #include "measure/line_snap.h"
 #include "state/analysis_state.h"
 #include "wav/recording_decoder.h"
@@ -233,7 +233,7 @@ class TSonavel {
   double base_scale_ = 1.0;
   std::unique_ptr<LineSnapper> snapper_;  // of the loaded recording, made at first use
   std::optional<HandSnap> upper_snap_, lower_snap_;
-  const GlyphSet& glyphs_;  // the label font, for the annotated picture
+  const GlyphSet& glyphs_;                        // the label font, for the annotated picture
   std::vector<FileMeasurement> session_results_;  // the measurements that found passes
 
   // The intensity view (window_intensity.cpp).

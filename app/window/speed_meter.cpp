@@ -13,7 +13,7 @@ namespace sonavel {
 namespace {
 
 constexpr int kMarkerTop = 20;
-constexpr int kLabelGap = 4;   // between two labels on the bottom row
+constexpr int kLabelGap = 4;    // between two labels on the bottom row
 constexpr int kRingRadius = 3;  // of the ring that marks a snapped point
 }  // namespace
 
@@ -80,8 +80,7 @@ void SpeedMeter::PictureRenewed() {
 }
 
 void SpeedMeter::KeepBeneath() {
-  if (!beneath_.empty() && beneath_width_ == bitmap_.Width() &&
-      beneath_height_ == bitmap_.Height())
+  if (!beneath_.empty() && beneath_width_ == bitmap_.Width() && beneath_height_ == bitmap_.Height())
     return;
   beneath_.assign(bitmap_.Pixels().begin(), bitmap_.Pixels().end());
   beneath_width_ = bitmap_.Width();

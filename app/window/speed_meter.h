@@ -5,10 +5,10 @@
 #include <string>
 #include <vector>
 
+#include "app/window/renderer.h"
 #include "controls/edition.h"
 #include "controls/offscreen_bitmap.h"
 #include "controls/window_controls.h"
-#include "app/window/renderer.h"
 #include "physics/sound_physics.h"
 #include "state/analysis_state.h"
 

@@ -57,7 +57,8 @@ void TSonavel::ZoomTo(double zoom, double first) {
   if (s_.UpperMarkerX != 0)
     carried.push_back({MouseButton::Left, (s_.UpperMarkerX - s_.XOrigin) / s_.XScale, upper_snap_});
   if (s_.LowerMarkerX != 0)
-    carried.push_back({MouseButton::Right, (s_.LowerMarkerX - s_.XOrigin) / s_.XScale, lower_snap_});
+    carried.push_back(
+        {MouseButton::Right, (s_.LowerMarkerX - s_.XOrigin) / s_.XScale, lower_snap_});
   const std::optional<HandSnap> upper = upper_snap_, lower = lower_snap_;
 
   zoom_ = zoom;

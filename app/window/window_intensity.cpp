@@ -81,9 +81,10 @@ void TSonavel::IntensityTimerTimer() {
   const std::unique_ptr<MeasureRun> run = std::move(intensity_run_);
   Measurement computed = run->Take();
   if (intensity_.Data() == nullptr)
-    intensity_.SetData(std::make_shared<const MeasuringSpectrogram>(std::move(computed.spectrogram)),
-                       measured_ ? measured_->passes : std::vector<FlyByPass>{},
-                       measured_ ? measured_->candidate : std::optional<RejectedCandidate>{});
+    intensity_.SetData(
+        std::make_shared<const MeasuringSpectrogram>(std::move(computed.spectrogram)),
+        measured_ ? measured_->passes : std::vector<FlyByPass>{},
+        measured_ ? measured_->candidate : std::optional<RejectedCandidate>{});
   ShowIntensity();
 }
 
@@ -100,8 +101,9 @@ void TSonavel::TakeMeasuredSpectrogram() {
     // The measurement's own: a worker computing the same goes.
     intensity_run_.reset();
     w_.IntensityTimer.SetRunning(false);
-    intensity_.SetData(std::make_shared<const MeasuringSpectrogram>(std::move(measured_->spectrogram)),
-                       measured_->passes, measured_->candidate);
+    intensity_.SetData(
+        std::make_shared<const MeasuringSpectrogram>(std::move(measured_->spectrogram)),
+        measured_->passes, measured_->candidate);
     measured_->spectrogram = {};
   } else {
     intensity_.SetPasses(measured_->passes, measured_->candidate);
@@ -133,16 +135,14 @@ void TSonavel::IntensityReset() {
 }
 
 void TSonavel::IntensityMouseMove(int x, int y) {
-  const std::optional<IntensityPoint> point =
-      IntensityShown() ? intensity_.At(x, y) : std::nullopt;
+  const std::optional<IntensityPoint> point = IntensityShown() ? intensity_.At(x, y) : std::nullopt;
   if (!point) {
     IntensityMouseLeave();
     return;
   }
   // A decimal once a pixel spans less than a hertz.
   const IntensityGeometry geometry = intensity_.Geometry();
-  const double hz_per_pixel =
-      (geometry.view.high_hz - geometry.view.low_hz) / geometry.plot_width;
+  const double hz_per_pixel = (geometry.view.high_hz - geometry.view.low_hz) / geometry.plot_width;
   std::string text = edition_.Intensity.Readout;
   ReplaceAll(text, "{f}", FormatFixed(point->hz, hz_per_pixel < 1 ? 1 : 0));
   ReplaceAll(text, "{t}", FormatFixed(point->time_s, 2));

@@ -1,9 +1,10 @@
 // The window's handlers that open a recording: the file chosen or dropped,
 // the load with its progress, and the overview strip of a long recording.
+#include "app/window/window_load.h"
+
 #include "app/window/load_messages.h"
 #include "app/window/sonavel_window.h"
 #include "app/window/window_layout.h"
-#include "app/window/window_load.h"
 #include "wav/open_recording.h"
 #include "wav/recording_part.h"
 #include "wav/wav_reader.h"

@@ -121,9 +121,8 @@ TEST_F(RefreshTest, BothChannelsRunInTurnEachFromPositionOneAfterResettingTheMar
   EXPECT_EQ(observer_.frames[23].index, 1);
   EXPECT_EQ(observer_.frames[23].tag, 0);
   EXPECT_EQ(observer_.frames[23].start, 1);
-  EXPECT_EQ(observer_.calls,
-            (std::vector<std::string>{"start 0 markers 0,0 frames 0", "end 0",
-                                      "start 1 markers 0,0 frames 23", "end 1"}));
+  EXPECT_EQ(observer_.calls, (std::vector<std::string>{"start 0 markers 0,0 frames 0", "end 0",
+                                                       "start 1 markers 0,0 frames 23", "end 1"}));
   EXPECT_EQ(s_->CurrentChannel, 1);
 }
 
@@ -219,13 +218,12 @@ TEST(TransformPipelineTest, FramesMadeOnASecondThreadAreTheRefreshesOwn) {
   };
   const Case cases[] = {
       {10, 0, 100, 10000, 2, 0.5}, {10, 1, 100, 10000, 0, 2.0 / 3}, {7, 1, 1, 30000, 2, 1.0},
-      {9, 0, 0, 5000, 1, 0.5},     {10, 0, -1, 5000, 2, 1.0},      {8, 0, 50, 256 + 2, 0, 1.0},
+      {9, 0, 0, 5000, 1, 0.5},     {10, 0, -1, 5000, 2, 1.0},       {8, 0, 50, 256 + 2, 0, 1.0},
       {10, 0, 100, 10000, 2, 0.0},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(testing::Message() << "N 2^" << c.exponent << " accuracy " << c.accuracy
-                                    << " hop " << c.hop << " samples " << c.samples << " share "
-                                    << c.share);
+    SCOPED_TRACE(testing::Message() << "N 2^" << c.exponent << " accuracy " << c.accuracy << " hop "
+                                    << c.hop << " samples " << c.samples << " share " << c.share);
     AnalysisSettings settings;
     settings.fft_exponent = c.exponent;
     settings.accuracy = c.accuracy;

@@ -26,7 +26,9 @@ TEST(PrintableTextTest, ControlsReorderingMarksAndStrayBytesBecomeEscapes) {
       {std::string("nul\0in", 6), "nul\\x00in"},
       {"del\x7f", "del\\x7f"},
       // C1 controls: U+009B is the one-character CSI.
-      {"csi \xC2\x9B" "2J", "csi \\u009b2J"},
+      {"csi \xC2\x9B"
+       "2J",
+       "csi \\u009b2J"},
       // Right-to-left override and a line separator.
       {"gpj.\xE2\x80\xAEwav", "gpj.\\u202ewav"},
       {"line\xE2\x80\xA8sep", "line\\u2028sep"},

@@ -344,8 +344,8 @@ TEST_F(CliMeasureTest, MessagesShowANameOnOneLineWithoutItsControls) {
        "sonavel-cli: " + shown + ": !! file load ERROR"},
       {"spectra " + Quoted(dir_.PathOf("r.wav")) + " -o " + Quoted(missing + "/x.csv"),
        "sonavel-cli: " + shown + "/x.csv: cannot be written"},
-      {"measure --plot " + Quoted(dir_.PathOf("p.png") + "/" + missing.substr(missing.rfind('/') + 1)) +
-           " " + pass,
+      {"measure --plot " +
+           Quoted(dir_.PathOf("p.png") + "/" + missing.substr(missing.rfind('/') + 1)) + " " + pass,
        ""},
       {"render --views " + Quoted("\x1b[2J\n"), "sonavel-cli render: "},
       {Quoted("\x1b[2J\nx"), "sonavel-cli: unknown command '\\x1b[2J\\nx'"},

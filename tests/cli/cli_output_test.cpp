@@ -222,8 +222,8 @@ TEST_F(CliOutputTest, APipeOrDeviceIsReachedThroughStandardOutput) {
   ASSERT_EQ(Run(InWork(kCli + " render r.wav -o file.png")).status, 0);
   // The shell opens the pipe for the program once the reader has it open; a
   // hang is ctest's timeout to catch.
-  const test::ProgramRun run = Run(
-      InWork("{ " + kCli + " render r.wav -o - >pipe & cat pipe >../piped.png; wait $!; }"));
+  const test::ProgramRun run =
+      Run(InWork("{ " + kCli + " render r.wav -o - >pipe & cat pipe >../piped.png; wait $!; }"));
   EXPECT_EQ(run.status, 0) << run.err;
   struct stat pipe {};
   ASSERT_EQ(lstat((work_ / "pipe").c_str(), &pipe), 0);
@@ -255,7 +255,10 @@ TEST_F(CliOutputTest, AnOutputIsNeitherForcedNorBlockingAndALinkLeadsToItsFile) 
     };
   };
   const Case cases[] = {
-      {"a write-protected file is refused, as cp refuses it", put_old(0444), "old.png", 1,
+      {"a write-protected file is refused, as cp refuses it",
+       put_old(0444),
+       "old.png",
+       1,
        "old.png: cannot be written: Permission denied",
        [&] {
          EXPECT_EQ(test::ReadBytes(old), "old");
@@ -263,7 +266,10 @@ TEST_F(CliOutputTest, AnOutputIsNeitherForcedNorBlockingAndALinkLeadsToItsFile) 
        },
        {"r.wav", "old.png"}},
       {"a dangling link makes the file it names",
-       [&] { fs::create_symlink("made.png", work_ / "link.png"); }, "link.png", 0, "",
+       [&] { fs::create_symlink("made.png", work_ / "link.png"); },
+       "link.png",
+       0,
+       "",
        [&] {
          EXPECT_TRUE(fs::is_symlink(work_ / "link.png"));
          EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(work_ / "made.png")));
@@ -272,11 +278,19 @@ TEST_F(CliOutputTest, AnOutputIsNeitherForcedNorBlockingAndALinkLeadsToItsFile) 
        {"r.wav", "link.png", "made.png"}},
       // Before, the program waited for a reader for ever.
       {"a pipe without a reader is refused at once",
-       [&] { ASSERT_EQ(mkfifo((work_ / "pipe").c_str(), 0600), 0); }, "pipe", 1,
+       [&] { ASSERT_EQ(mkfifo((work_ / "pipe").c_str(), 0600), 0); },
+       "pipe",
+       1,
        "pipe: cannot be written: not a regular file; -o - writes to standard output",
-       [&] { EXPECT_TRUE(S_ISFIFO(ModeOf(work_ / "pipe"))); }, {"r.wav", "pipe"}},
-      {"a device is refused", [] {}, "/dev/null", 1, "/dev/null: cannot be written: not a regular file",
-       [] { EXPECT_TRUE(S_ISCHR(ModeOf("/dev/null"))); }, {"r.wav"}},
+       [&] { EXPECT_TRUE(S_ISFIFO(ModeOf(work_ / "pipe"))); },
+       {"r.wav", "pipe"}},
+      {"a device is refused",
+       [] {},
+       "/dev/null",
+       1,
+       "/dev/null: cannot be written: not a regular file",
+       [] { EXPECT_TRUE(S_ISCHR(ModeOf("/dev/null"))); },
+       {"r.wav"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.fault);
@@ -287,7 +301,8 @@ TEST_F(CliOutputTest, AnOutputIsNeitherForcedNorBlockingAndALinkLeadsToItsFile) 
       const std::string line = kCli + " " + command + " r.wav -o " + c.output;
       const test::ProgramRun run = Run(InWork(line));
       EXPECT_EQ(run.status, c.status) << line << ": " << run.err;
-      EXPECT_EQ(run.err.find("sonavel-cli: " + c.message), c.message.empty() ? std::string::npos : 0u)
+      EXPECT_EQ(run.err.find("sonavel-cli: " + c.message),
+                c.message.empty() ? std::string::npos : 0u)
           << line << ": " << run.err;
       c.check();
       EXPECT_EQ(Listing(), c.listing) << line;
@@ -310,8 +325,8 @@ TEST_F(CliOutputTest, ASignalThatEndsTheRunRemovesItsTemporaryFile) {
     int signal;
     const char* command;
   };
-  const Case cases[] = {{SIGINT, "render"}, {SIGTERM, "spectra"}, {SIGHUP, "render"},
-                        {SIGTERM, "render"}};
+  const Case cases[] = {
+      {SIGINT, "render"}, {SIGTERM, "spectra"}, {SIGHUP, "render"}, {SIGTERM, "render"}};
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.command) + " ended by " + strsignal(c.signal));
     Put("old.out", "an older result that must survive\n");
@@ -327,10 +342,10 @@ TEST_F(CliOutputTest, ASignalThatEndsTheRunRemovesItsTemporaryFile) {
     while (write(err[1], "x", 1) > 0) {  // a write that fits is whole or none at all
     }
     fcntl(err[1], F_SETFL, 0);
-    const pid_t child = test::StartProgram(
-        {kCli, c.command, "--start", "1", (work_ / "r.wav").string(), "-o",
-         (work_ / "old.out").string()},
-        (dir_.Path() / "stdout.txt").string(), err[1]);
+    const pid_t child =
+        test::StartProgram({kCli, c.command, "--start", "1", (work_ / "r.wav").string(), "-o",
+                            (work_ / "old.out").string()},
+                           (dir_.Path() / "stdout.txt").string(), err[1]);
     ASSERT_GT(child, 0);
     // Until the temporary file is there, or the program has ended without it.
     int status = 0;

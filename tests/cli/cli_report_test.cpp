@@ -72,14 +72,16 @@ TEST(MeasureReportTest, EachFormatTellsWhyAndWhereTheCandidateWasOrThatTheTemper
        "c.wav: no measurement: No fly-by found: only one harmonic was heard, two sounds may have "
        "been joined (best candidate at 10.0 s, 200 → 150 Hz)\n",
        "c.wav,,,,,,,,\"No fly-by found: only one harmonic was heard, two sounds may have been "
-       "joined (best candidate at 10.0 s, 200 → 150 Hz)\",one_harmonic,10.000,200.00,150.00,15.00\n",
+       "joined (best candidate at 10.0 s, 200 → 150 "
+       "Hz)\",one_harmonic,10.000,200.00,150.00,15.00\n",
        "{\"file\":\"c.wav\",\"error\":\"No fly-by found: only one harmonic was heard, two sounds "
        "may have been joined (best candidate at 10.0 s, 200 → 150 Hz)\",\"reason\":"
        "\"one_harmonic\",\"candidate\":{\"time_s\":10.000,\"approach_hz\":200.00,\"recede_hz\":"
        "150.00},\"temperature_c\":15.00}\n"},
       {"no fly-by, no candidate",
        FromMeasurement("n.wav", Refused(Refusal::NoFlyBy, std::nullopt), Assumed(true)),
-       "n.wav: no measurement: No fly-by found\n", "n.wav,,,,,,,,No fly-by found,no_fly_by,,,,15.00\n",
+       "n.wav: no measurement: No fly-by found\n",
+       "n.wav,,,,,,,,No fly-by found,no_fly_by,,,,15.00\n",
        "{\"file\":\"n.wav\",\"error\":\"No fly-by found\",\"reason\":\"no_fly_by\",\"candidate\":"
        "null,\"temperature_c\":15.00}\n"},
       {"too short", FromMeasurement("s.wav", Refused(Refusal::TooShort, std::nullopt), {}),
@@ -104,7 +106,8 @@ TEST(MeasureReportTest, EachFormatTellsWhyAndWhereTheCandidateWasOrThatTheTemper
        "p.wav,148.90,147.20,150.59,19.84,4.016,300.06,,,,,,,15.00\n",
        "{\"file\":\"p.wav\",\"speed_kmh\":148.90,\"speed_kmh_low\":147.20,\"speed_kmh_high\":150."
        "59,"
-       "\"distance_m\":19.84,\"time_s\":4.016,\"f0_hz\":300.06,\"warnings\":[],\"temperature_c\":15.00}\n"},
+       "\"distance_m\":19.84,\"time_s\":4.016,\"f0_hz\":300.06,\"warnings\":[],\"temperature_c\":"
+       "15.00}\n"},
   };
   const std::string header = ReportHeader(ReportFormat::Csv);
   const size_t csv_columns = std::count(header.begin(), header.end(), ',');

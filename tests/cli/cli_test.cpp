@@ -307,13 +307,13 @@ TEST_F(CliTest, StartChoosesThePartOfALongRecordingThatIsAnalysed) {
     const double f = i < kFrames / 2 ? 1000 : 2500;
     samples[i] = static_cast<int16_t>(8000 * std::sin(2 * M_PI * f * i / kRate));
   }
-  const std::string long_wav =
-      Write("long.wav", test::WavBuilder().Pcm(1, kRate, 16).Data(test::Int16Samples(samples)).Bytes());
+  const std::string long_wav = Write(
+      "long.wav", test::WavBuilder().Pcm(1, kRate, 16).Data(test::Int16Samples(samples)).Bytes());
   struct Case {
     std::string start;
     double first_time;  // of the first analysed frame
     double tone_hz;
-    std::string note;   // on standard error
+    std::string note;  // on standard error
   };
   const Case cases[] = {
       {"", 0, 1000, ""},

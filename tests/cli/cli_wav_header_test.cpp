@@ -59,8 +59,10 @@ TEST(CliWavHeaderTest, AFileWithoutSoundOrWithSenselessValuesFailsAndAStreamedOn
   }
   const test::ProgramRun info = cli("info " + streamed);
   EXPECT_EQ(info.status, 0) << info.err;
-  EXPECT_NE(info.err.find("warning: data size 4294967295 in the header is wrong: read to the end, 800000 samples"),
-            std::string::npos)
+  EXPECT_NE(
+      info.err.find(
+          "warning: data size 4294967295 in the header is wrong: read to the end, 800000 samples"),
+      std::string::npos)
       << info.err;
   EXPECT_NE(info.out.find("800000"), std::string::npos) << info.out;
 }

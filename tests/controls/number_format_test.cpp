@@ -34,14 +34,24 @@ TEST(FormatFixedTest, RoundsExactHalvesAwayFromZeroAndPadsToWidth) {
 
 TEST(NearestTest, RoundsHalvesToEvenAndClampsToInt32) {
   const std::pair<long double, int32_t> cases[] = {
-      {0.5L, 0},          {1.5L, 2},           {2.5L, 2},     {-0.5L, 0},
-      {-1.5L, -2},        {2.4999L, 2},        {-2.5001L, -3}, {409.5L, 410},
-      {2147483646.5L, 2147483646}, {2147483647.6L, INT32_MAX}, {1e20L, INT32_MAX},
-      {-1e20L, INT32_MIN}, {-2147483648.4L, INT32_MIN},
+      {0.5L, 0},
+      {1.5L, 2},
+      {2.5L, 2},
+      {-0.5L, 0},
+      {-1.5L, -2},
+      {2.4999L, 2},
+      {-2.5001L, -3},
+      {409.5L, 410},
+      {2147483646.5L, 2147483646},
+      {2147483647.6L, INT32_MAX},
+      {1e20L, INT32_MAX},
+      {-1e20L, INT32_MIN},
+      {-2147483648.4L, INT32_MIN},
       // 0.5 plus the smallest step of the 64-bit mantissa is no tie.
       {0.5L + 0x1p-64L, 1},
   };
-  for (auto [value, rounded] : cases) EXPECT_EQ(nearest(value), rounded) << static_cast<double>(value);
+  for (auto [value, rounded] : cases)
+    EXPECT_EQ(nearest(value), rounded) << static_cast<double>(value);
   EXPECT_EQ(nearest(std::numeric_limits<long double>::quiet_NaN()), 0);
   EXPECT_EQ(nearest(std::numeric_limits<long double>::infinity()), INT32_MAX);
 }

@@ -88,7 +88,9 @@ std::string Manifest(const std::string& address) {
          " <Period><AdaptationSet mimeType=\"audio/mp4\" contentType=\"audio\">\n"
          "  <Representation id=\"a\" bandwidth=\"128000\" codecs=\"mp4a.40.2\" "
          "audioSamplingRate=\"44100\">\n"
-         "   <BaseURL>" + address + "</BaseURL>\n"
+         "   <BaseURL>" +
+         address +
+         "</BaseURL>\n"
          "  </Representation>\n"
          " </AdaptationSet></Period>\n"
          "</MPD>\n";

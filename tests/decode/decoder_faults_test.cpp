@@ -15,8 +15,8 @@
 #include "controls/errors.h"
 #include "controls/number_format.h"
 #include "decode/ffmpeg_decoder.h"
-#include "support/ffmpeg_file.h"
 #include "decode/kept_recording_limit.h"
+#include "support/ffmpeg_file.h"
 #include "support/temp_dir.h"
 #include "wav/open_recording.h"
 
@@ -105,7 +105,8 @@ struct FaultCase {
 TEST_F(DecoderFaultTest, EverySoundStaysAtItsTimeAndRateAndTheLoadSaysWhatItChanged) {
   // A VBR MP3 without the header that states its length: the library can only
   // estimate it from the first frames' bit rate (a loud start makes it short).
-  Ffmpeg(Tone(44100, 20) + " -f lavfi -i anoisesrc=a=0.002:d=20:r=44100 -filter_complex "
+  Ffmpeg(Tone(44100, 20) +
+             " -f lavfi -i anoisesrc=a=0.002:d=20:r=44100 -filter_complex "
              "amix=inputs=2:normalize=0 -c:a libmp3lame -q:a 4 -write_xing 0",
          "vbr.mp3");
   // Two MP3 files of 44.1 and 22.05 kHz, one after the other in one file.
@@ -117,7 +118,8 @@ TEST_F(DecoderFaultTest, EverySoundStaysAtItsTimeAndRateAndTheLoadSaysWhatItChan
   Ffmpeg(Tone(48000, 6) + " -c:a flac -bsf:a noise=amount='if(between(n\\,20\\,22)\\,2\\,0)'",
          "damaged.mkv");
   // Opus in WebM whose time stamps jump by 10 minutes after 3 s.
-  Ffmpeg(Tone(48000, 6) + " -af \"asetpts='if(gte(T,3),PTS+600/TB,PTS)'\" -c:a libopus", "gap.webm");
+  Ffmpeg(Tone(48000, 6) + " -af \"asetpts='if(gte(T,3),PTS+600/TB,PTS)'\" -c:a libopus",
+         "gap.webm");
 
   const FaultCase cases[] = {
       {"vbr.mp3", 44100, 20, 0.06, {{0.1, 19.9, true}}, {}},
@@ -169,9 +171,9 @@ TEST_F(DecoderFaultTest, EverySoundStaysAtItsTimeAndRateAndTheLoadSaysWhatItChan
 TEST_F(DecoderFaultTest, TheSoundAfterADamagedBlockIsTheUndamagedFilesOwn) {
   // Lossless blocks: every sample after the damage is where the clean file has it.
   const std::string clean = Ffmpeg(Tone(48000, 6) + " -c:a flac", "clean.mkv");
-  const std::string damaged = Ffmpeg(
-      Tone(48000, 6) + " -c:a flac -bsf:a noise=amount='if(between(n\\,20\\,22)\\,2\\,0)'",
-      "damaged2.mkv");
+  const std::string damaged =
+      Ffmpeg(Tone(48000, 6) + " -c:a flac -bsf:a noise=amount='if(between(n\\,20\\,22)\\,2\\,0)'",
+             "damaged2.mkv");
   Loaded want = Open(clean);
   Loaded got = Open(damaged);
   ASSERT_EQ(want.error, "");

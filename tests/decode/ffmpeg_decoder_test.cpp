@@ -155,8 +155,8 @@ const FormatCase kFormats[] = {
      Expect::SameLines, kRate, kFrames, 1024},
     {"clip.mkv", kVideo, "-map 0:v -map 1:a -c:v mpeg4 -c:a flac", Expect::SameStore, kRate,
      kFrames, 0},
-    {"clip.webm", kVideo, "-map 0:v -map 1:a -c:v libvpx -b:v 50k -c:a libopus",
-     Expect::SameLines, kRate, kFrames, 0},
+    {"clip.webm", kVideo, "-map 0:v -map 1:a -c:v libvpx -b:v 50k -c:a libopus", Expect::SameLines,
+     kRate, kFrames, 0},
 };
 
 TEST_F(DecoderTest, EveryFormatLoadsWithItsRateFramesAndSamples) {
@@ -242,10 +242,10 @@ TEST_F(DecoderTest, AFileNoDecoderReadsGetsOneMessageNamingWhatWasFound) {
 
 TEST_F(DecoderTest, ACompressedWavFileNoDecoderKnowsIsNamedAsTheWavReaderNamesIt) {
   // Format tag 0x1234 in a RIFF WAVE file: no codec of that number.
-  const std::vector<uint8_t> bytes = {'R', 'I', 'F', 'F', 40, 0,   0,   0,   'W', 'A', 'V',
-                                      'E', 'f', 'm', 't', ' ', 16,  0,   0,   0,   0x34, 0x12,
-                                      1,   0,   0x40, 0x1F, 0, 0,  0x40, 0x1F, 0, 0,  1,  0,
-                                      8,   0,   'd', 'a', 't', 'a', 4, 0, 0, 0, 1, 2, 3, 4};
+  const std::vector<uint8_t> bytes = {'R',  'I',  'F', 'F', 40,   0,    0, 0, 'W',  'A',  'V', 'E',
+                                      'f',  'm',  't', ' ', 16,   0,    0, 0, 0x34, 0x12, 1,   0,
+                                      0x40, 0x1F, 0,   0,   0x40, 0x1F, 0, 0, 1,    0,    8,   0,
+                                      'd',  'a',  't', 'a', 4,    0,    0, 0, 1,    2,    3,   4};
   Loaded got = Open(dir_->Write("odd.wav", bytes));
   EXPECT_EQ(got.error, "Unsupported WAV format: format tag 0x1234");
 }
@@ -253,10 +253,11 @@ TEST_F(DecoderTest, ACompressedWavFileNoDecoderKnowsIsNamedAsTheWavReaderNamesIt
 TEST_F(DecoderTest, AReferenceToAnotherFileIsNeverFollowed) {
   // A playlist that names a recording beside it: it is not opened.
   Ffmpeg("segment.wav", "", "-c:a pcm_s16le -t 1");
-  const std::string playlist = "#EXTM3U\n#EXT-X-TARGETDURATION:1\n#EXTINF:1,\nsegment.wav\n"
-                               "#EXT-X-ENDLIST\n";
-  Loaded got = Open(dir_->Write("list.m3u8",
-                                std::vector<uint8_t>(playlist.begin(), playlist.end())));
+  const std::string playlist =
+      "#EXTM3U\n#EXT-X-TARGETDURATION:1\n#EXTINF:1,\nsegment.wav\n"
+      "#EXT-X-ENDLIST\n";
+  Loaded got =
+      Open(dir_->Write("list.m3u8", std::vector<uint8_t>(playlist.begin(), playlist.end())));
   EXPECT_NE(got.error, "");
   EXPECT_EQ(got.state->Recording.Frames(), 0);
 }

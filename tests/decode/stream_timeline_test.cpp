@@ -28,7 +28,10 @@ struct TimelineCase {
 };
 
 const TimelineCase kCases[] = {
-    {"steady frames need nothing", {{0, false, 0}, {20, false, 0}, {40, false, 0}}, },
+    {
+        "steady frames need nothing",
+        {{0, false, 0}, {20, false, 0}, {40, false, 0}},
+    },
     {"stamps rounded to the millisecond need nothing",
      {{0, false, 0}, {21, false, 0}, {40, false, 0}, {59, false, 0}}},
     {"a jitter of 50 ms is no pause", {{0, false, 0}, {70, false, 0}}},

@@ -116,7 +116,8 @@ TEST(DopplerFitTest, ErrorsSharedByAllHarmonicsWidenTheInterval) {
     // A wander of 0.1 % with a correlation time of about 0.1 s.
     std::map<long, double> wander;
     double w = 0;
-    for (long frame = 0; frame < 900; ++frame) wander[frame] = w = 0.9 * w + 0.00044 * gauss(random);
+    for (long frame = 0; frame < 900; ++frame)
+      wander[frame] = w = 0.9 * w + 0.00044 * gauss(random);
     for (TrackedPoint& p : points)
       p.frequency_hz *= 1 + wander[std::lround((p.time_s - truth.t0 + 4) / 0.01)];
     const DopplerFitResult fit = FitDoppler(points, c, truth, false);

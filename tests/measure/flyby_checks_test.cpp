@@ -61,10 +61,15 @@ TEST(FlyByChecksTest, SoundsThatStepInPitchWithoutPassingAreRefused) {
       // A line that ends and another, lower, that starts: no tone runs
       // through the change.
       {"a bridged line",
-       Harmonic(8, [](double t) { return t < 4 ? 600.0 : t < 4.2 ? 0.0 : 480.0; })},
+       Harmonic(8, [](double t) { return t < 4     ? 600.0
+                                         : t < 4.2 ? 0.0
+                                                   : 480.0; })},
       // A call: it glides down by a fifth in a second and stops.
       {"a glide that falls and stops",
-       Harmonic(6, [](double t) { return t < 2 || t > 4.5 ? 0.0 : t < 3 ? 800 - 160 * (t - 2) : 640; })},
+       Harmonic(
+           6, [](double t) { return t < 2 || t > 4.5 ? 0.0
+                                    : t < 3          ? 800 - 160 * (t - 2)
+                                                     : 640; })},
       // A jump in pitch no window can follow: two notes.
       {"two notes", Harmonic(6, [](double t) { return t < 3 ? 700.0 : 560.0; })},
   };
@@ -88,7 +93,8 @@ TEST(FlyByChecksTest, MeasuresPassesAtTheEdgesOfTheModel) {
     const char* name;
     flyby::FlybyOptions options;
   };
-  flyby::FlybyOptions race;  // 245 km/h at 15 m, only 0.7 s recorded after it, the engine speeding up
+  flyby::FlybyOptions
+      race;  // 245 km/h at 15 m, only 0.7 s recorded after it, the engine speeding up
   race.speed_kmh = 245;
   race.distance_m = 15;
   race.seconds = 2.3;
@@ -212,7 +218,8 @@ TEST(FlyByChecksTest, ExplainsEveryStage) {
   ASSERT_EQ(m.passes.size(), 1u);
   std::string all;
   for (const std::string& line : m.stages) all += line + "\n";
-  for (const char* stage : {"search:", "candidate at", "tracks:", "fit:", "checks:", "result:", "passed"})
+  for (const char* stage :
+       {"search:", "candidate at", "tracks:", "fit:", "checks:", "result:", "passed"})
     EXPECT_NE(all.find(stage), std::string::npos) << stage << " in\n" << all;
   EXPECT_TRUE(MeasureFlyBys(SimulatedRecording(o), At(15)).stages.empty());
 }

@@ -20,8 +20,10 @@ TEST(FlyByMeasurementTest, MeasuresASimulatedPass) {
     int rate;
   };
   const Case cases[] = {
-      {150, 20, 15, 8, 9000, 22050},  {60, 10, 25, 10, 6000, 48000},
-      {300, 30, 0, 8, 12000, 44100},  {100, 60, 30, 12, 9000, 22050},
+      {150, 20, 15, 8, 9000, 22050},
+      {60, 10, 25, 10, 6000, 48000},
+      {300, 30, 0, 8, 12000, 44100},
+      {100, 60, 30, 12, 9000, 22050},
   };
   for (const Case& c : cases) {
     flyby::FlybyOptions o;
@@ -38,10 +40,12 @@ TEST(FlyByMeasurementTest, MeasuresASimulatedPass) {
     ASSERT_EQ(m.passes.size(), 1u) << int(m.refusal);
     const FlyByPass& p = m.passes[0];
     const double v = c.kmh / 3.6;
-    std::printf("v %.3f [%.3f %.3f] truth %.3f  d %.2f [%.2f %.2f]  t0 %.3f  f0 %.2f  points %zu harmonics %zu warnings %zu\n",
-                p.speed_ms.value, p.speed_ms.low, p.speed_ms.high, v, p.distance_m.value,
-                p.distance_m.low, p.distance_m.high, p.time_s.value, p.f0_hz.value,
-                p.points.size(), p.harmonics.size(), p.warnings.size());
+    std::printf(
+        "v %.3f [%.3f %.3f] truth %.3f  d %.2f [%.2f %.2f]  t0 %.3f  f0 %.2f  points %zu harmonics "
+        "%zu warnings %zu\n",
+        p.speed_ms.value, p.speed_ms.low, p.speed_ms.high, v, p.distance_m.value, p.distance_m.low,
+        p.distance_m.high, p.time_s.value, p.f0_hz.value, p.points.size(), p.harmonics.size(),
+        p.warnings.size());
     EXPECT_NEAR(p.speed_ms.value, v, 0.01 * v);
     EXPECT_LE(p.speed_ms.low, v);
     EXPECT_GE(p.speed_ms.high, v);
@@ -159,7 +163,8 @@ TEST(FlyByMeasurementTest, TonesTheChannelsHearInOppositePhaseAreKept) {
 TEST(FlyByMeasurementTest, StopsWhenAskedTo) {
   flyby::FlybyOptions o;
   int calls = 0;
-  const Measurement m = MeasureFlyBys(SimulatedRecording(o), {}, [&](double) { return ++calls < 3; });
+  const Measurement m =
+      MeasureFlyBys(SimulatedRecording(o), {}, [&](double) { return ++calls < 3; });
   EXPECT_EQ(m.refusal, Refusal::Cancelled);
   EXPECT_TRUE(m.passes.empty());
   EXPECT_EQ(calls, 3);

@@ -48,8 +48,10 @@ std::vector<PassCandidate> PlainSearch(const Evidence& e, double min_score, int 
       const int r0 = t0 + guard, r1 = std::min(steps, t0 + guard + plateau);
       if (a1 - a0 < 3 || r1 - r0 < 3) continue;
       for (int j = 0; j < bins; ++j) {
-        approach[j] = static_cast<float>((sums[a1 * size_t(bins) + j] - sums[a0 * size_t(bins) + j]) / (a1 - a0));
-        recede[j] = static_cast<float>((sums[r1 * size_t(bins) + j] - sums[r0 * size_t(bins) + j]) / (r1 - r0));
+        approach[j] = static_cast<float>(
+            (sums[a1 * size_t(bins) + j] - sums[a0 * size_t(bins) + j]) / (a1 - a0));
+        recede[j] = static_cast<float>((sums[r1 * size_t(bins) + j] - sums[r0 * size_t(bins) + j]) /
+                                       (r1 - r0));
       }
       PassCandidate& best = best_at[t0];
       for (int j = 0; j < bins; ++j) {
@@ -107,7 +109,8 @@ class Recorder {
   Evidence e_;
 };
 
-void ExpectSame(const std::vector<PassCandidate>& streamed, const std::vector<PassCandidate>& plain) {
+void ExpectSame(const std::vector<PassCandidate>& streamed,
+                const std::vector<PassCandidate>& plain) {
   ASSERT_EQ(streamed.size(), plain.size());
   for (size_t i = 0; i < plain.size(); ++i) {
     SCOPED_TRACE(testing::Message() << "candidate " << i << " at " << plain[i].closest_s << " s");
@@ -187,8 +190,7 @@ TEST(PassSearchTest, StreamingFindsThePlainSearchsCandidatesOnRandomEvidence) {
     SCOPED_TRACE(c.name);
     std::mt19937 random(c.seed);
     std::exponential_distribution<float> noise(0.5f);
-    std::uniform_int_distribution<int> when(0, c.frames - 1), bin(20, kBand - 60),
-        drop(5, 40);
+    std::uniform_int_distribution<int> when(0, c.frames - 1), bin(20, kBand - 60), drop(5, 40);
     struct Pass {
       int frame, high, low, half;
     };

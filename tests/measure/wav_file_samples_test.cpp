@@ -44,8 +44,10 @@ TEST(WavFileSamplesTest, SpansAreTheChannelsOfTheLoadedRecording) {
     ASSERT_EQ(samples->Channels(), loaded.Channels());
     // The whole, and spans reaching past either end (zeros there).
     const int64_t frames = loaded.Frames();
-    for (auto [first, count] : {std::pair<int64_t, int64_t>{0, frames}, {-100, 300},
-                                {frames / 3, 5000}, {frames - 50, 200}}) {
+    for (auto [first, count] : {std::pair<int64_t, int64_t>{0, frames},
+                                {-100, 300},
+                                {frames / 3, 5000},
+                                {frames - 50, 200}}) {
       for (int channel = 0; channel < loaded.Channels(); ++channel) {
         std::vector<float> expected(count), got(count, 99.0f);
         loaded.ReadChannel(channel, first, count, expected.data());

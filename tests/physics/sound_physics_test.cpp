@@ -14,7 +14,8 @@ TEST(SoundPhysicsTest, TheSpeedOfSoundInEveryUnitIsOneAir) {
   struct Case {
     double celsius, ms;
   };
-  // 331.3 sqrt(1 + C / 273.15), the textbook's air, to within 0.5 m/s: 20.03 sqrt(K) is its round form.
+  // 331.3 sqrt(1 + C / 273.15), the textbook's air, to within 0.5 m/s: 20.03 sqrt(K) is its round
+  // form.
   const Case cases[] = {{-40, 306.2}, {0, 331.3}, {15, 340.3}, {20, 343.2}, {40, 354.9}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.celsius);
@@ -28,8 +29,8 @@ struct Pass {
   double v, d, c;
 };
 // From a slow far pass to a fast near one at four fifths of the speed of sound.
-constexpr Pass kPasses[] = {{41.7, 20, 340.3}, {8.3, 5, 325.0}, {111, 100, 351.9},
-                            {200, 3, 343.0}, {275, 0.5, 343.0}};
+constexpr Pass kPasses[] = {
+    {41.7, 20, 340.3}, {8.3, 5, 325.0}, {111, 100, 351.9}, {200, 3, 343.0}, {275, 0.5, 343.0}};
 
 TEST(SoundPhysicsTest, TheSoundHeardLeftWhenItsTravelTimeSays) {
   for (const Pass& p : kPasses)
@@ -47,7 +48,8 @@ TEST(SoundPhysicsTest, TheDopplerFactorIsTheRateOfTheEmissionTime) {
   for (const Pass& p : kPasses)
     for (double T = -5; T <= 5; T += 0.173) {
       const double h = 1e-5;
-      const double rate = (EmissionOffset(T + h, p.v, p.d, p.c) - EmissionOffset(T - h, p.v, p.d, p.c)) / (2 * h);
+      const double rate =
+          (EmissionOffset(T + h, p.v, p.d, p.c) - EmissionOffset(T - h, p.v, p.d, p.c)) / (2 * h);
       const double u = EmissionOffset(T, p.v, p.d, p.c);
       EXPECT_NEAR(DopplerFactor(u, p.v, p.d, p.c), rate, 1e-6) << "v " << p.v << " T " << T;
       EXPECT_EQ(HeardFrequency(300, T, p.v, p.d, p.c), 300 * DopplerFactor(u, p.v, p.d, p.c));
@@ -58,7 +60,7 @@ TEST(SoundPhysicsTest, HearsTheShiftOfApproachPassageAndRetreat) {
   const double v = 34, d = 10, c = 340, f = 1000;
   EXPECT_NEAR(HeardFrequency(f, -1e5, v, d, c), f / (1 - 0.1), 1e-3);  // far away, coming
   EXPECT_NEAR(HeardFrequency(f, 1e5, v, d, c), f / (1 + 0.1), 1e-3);   // far away, going
-  EXPECT_NEAR(HeardFrequency(f, d / c, v, d, c), f, 1e-9);              // sent at the closest point
+  EXPECT_NEAR(HeardFrequency(f, d / c, v, d, c), f, 1e-9);             // sent at the closest point
   // A drifting engine: heard at the closest point, it was sent then.
   EXPECT_NEAR(HeardFrequency(f, d / c, v, d, c, 0.01), f, 1e-9);
   const double u = EmissionOffset(3, v, d, c);

@@ -12,8 +12,8 @@
 #include <future>
 #include <sstream>
 
-#include "app/window/picture_scales.h"
 #include "app/qt/image_view.h"
+#include "app/window/picture_scales.h"
 #include "qt_window_fixture.h"
 #include "support/wav_builder.h"
 
@@ -375,8 +375,8 @@ TEST_F(WindowMouseQtTest, ADoubleClickOnThePictureIsTwoClicks) {
   Send(Mouse(QEvent::MouseButtonRelease, {110, 100}, Qt::LeftButton, {}));
   Send(Mouse(QEvent::MouseButtonPress, {90, 100}, Qt::RightButton, Qt::RightButton));
   Send(Mouse(QEvent::MouseButtonDblClick, {90, 100}, Qt::RightButton, Qt::RightButton));
-  EXPECT_EQ(Take(), (std::vector<std::string>{"down 0 110 100", "down 0 110 100",
-                                              "down 1 90 100", "down 1 90 100"}));
+  EXPECT_EQ(Take(), (std::vector<std::string>{"down 0 110 100", "down 0 110 100", "down 1 90 100",
+                                              "down 1 90 100"}));
   // The presses went on to the markers as before.
   EXPECT_EQ(window_->Bitmap().Pixel(110, 100), kGreen);
   EXPECT_EQ(window_->Bitmap().Pixel(90, 100), kRed);

@@ -25,13 +25,13 @@
 #include <regex>
 
 #include "app/label_font.h"
-#include "app/window/measure_curves.h"
 #include "app/qt/qt_glyphs.h"
 #include "app/qt/qt_platform.h"
 #include "app/qt/sonavel_view.h"
-#include "qt_window_fixture.h"
+#include "app/window/measure_curves.h"
 #include "app/window/sonavel_window.h"
 #include "app/window/window_layout.h"
+#include "qt_window_fixture.h"
 #include "support/alsa_file_device.h"
 #include "support/long_recording.h"
 #include "support/temp_dir.h"
@@ -176,11 +176,13 @@ TEST_F(QtWindowTest, ALongRecordingGrowsTheWindowByTheStripAndAClickThereMovesTh
   ASSERT_TRUE(strip->isVisible());
   // The drawing keeps its place and size; the strip lies above the status bar.
   EXPECT_EQ(view_->size(), QSize(838 + kTimeAxisWidth + kResultPanelWidth, 404 + kOverviewHeight));
-  EXPECT_EQ(view_->minimumSize(), QSize(838 + kTimeAxisWidth + kResultPanelWidth, 404 + kOverviewHeight));
+  EXPECT_EQ(view_->minimumSize(),
+            QSize(838 + kTimeAxisWidth + kResultPanelWidth, 404 + kOverviewHeight));
   EXPECT_EQ(window_->Controls().Window.Bounds().height, 438);
   EXPECT_EQ(image->geometry(), QRect(210, 65, 615, 271));
   EXPECT_EQ(strip->geometry(), QRect(0, 383, 838, kOverviewHeight));  // the model's width
-  EXPECT_EQ(Widget<QWidget>("StatusBar1")->geometry(), QRect(0, 383 + kOverviewHeight, 838 + kTimeAxisWidth + kResultPanelWidth, 21));
+  EXPECT_EQ(Widget<QWidget>("StatusBar1")->geometry(),
+            QRect(0, 383 + kOverviewHeight, 838 + kTimeAxisWidth + kResultPanelWidth, 21));
   EXPECT_TRUE(Panel(5)->isVisible());
   EXPECT_EQ(Panel(5)->text(), "Part from 0.0 s");
 
@@ -210,7 +212,8 @@ TEST_F(QtWindowTest, ALongRecordingGrowsTheWindowByTheStripAndAClickThereMovesTh
   EXPECT_EQ(view_->size(), QSize(838 + kTimeAxisWidth + kResultPanelWidth, 404));
   EXPECT_EQ(view_->minimumSize(), QSize(838 + kTimeAxisWidth + kResultPanelWidth, 404));
   EXPECT_EQ(image->geometry(), QRect(210, 65, 615, 271));
-  EXPECT_EQ(Widget<QWidget>("StatusBar1")->geometry(), QRect(0, 383, 838 + kTimeAxisWidth + kResultPanelWidth, 21));
+  EXPECT_EQ(Widget<QWidget>("StatusBar1")->geometry(),
+            QRect(0, 383, 838 + kTimeAxisWidth + kResultPanelWidth, 21));
 
   // The long one again, into the shown window: it grows by the strip once.
   ASSERT_TRUE(Drop({QUrl::fromLocalFile(QString::fromStdString(dir_.PathOf("long.wav")))}));
@@ -226,7 +229,8 @@ TEST_F(QtWindowTest, ALongRecordingOnTheCommandLineSizesTheWindowBeforeItShows) 
   window_->Guarded([&] { window_->FormCreate({Write("long.wav", test::ThreeMinuteWav())}); });
   // The minimum size grows with the strip too; the window grows by it once.
   EXPECT_EQ(view_->size(), QSize(838 + kTimeAxisWidth + kResultPanelWidth, 404 + kOverviewHeight));
-  EXPECT_EQ(view_->minimumSize(), QSize(838 + kTimeAxisWidth + kResultPanelWidth, 404 + kOverviewHeight));
+  EXPECT_EQ(view_->minimumSize(),
+            QSize(838 + kTimeAxisWidth + kResultPanelWidth, 404 + kOverviewHeight));
   view_->show();
   QApplication::processEvents();
   EXPECT_EQ(view_->size(), QSize(838 + kTimeAxisWidth + kResultPanelWidth, 404 + kOverviewHeight));

@@ -5,8 +5,8 @@
 
 #include "analysis/fft.h"
 #include "analysis/refresh.h"
-#include "app/window/window_load.h"
 #include "app/window/display.h"
+#include "app/window/window_load.h"
 #include "support/fake_platform.h"
 #include "wav/wav_reader.h"
 

@@ -72,7 +72,7 @@ class FakePlatform : public Platform {
 
   int pixels_per_inch = 96;
   ScreenSize screen{1920, 1080};
-  Rect available{0, 0, 1920, 1040};  // the screen less a panel at the bottom
+  Rect available{0, 0, 1920, 1040};                       // the screen less a panel at the bottom
   std::deque<std::optional<std::string>> dialog_answers;  // nothing: cancel
   std::deque<std::optional<std::string>> save_answers;    // nothing: cancel
   bool confirm_print = true;

@@ -52,9 +52,8 @@ TEST(FlybyArgsTest, EachHarderCaseReachesItsField) {
          return o.second_source_hz == 1500 && o.second_source_level == 0.4;
        }},
       {"--second-pass 6.5", [](const FlybyOptions& o) { return o.second_pass_time_s == 6.5; }},
-      {"--second-pass 0 --pass 8", [](const FlybyOptions& o) {
-         return o.second_pass_time_s == 0 && o.pass_time_s == 8;
-       }},
+      {"--second-pass 0 --pass 8",
+       [](const FlybyOptions& o) { return o.second_pass_time_s == 0 && o.pass_time_s == 8; }},
       {"--speedup -0.05", [](const FlybyOptions& o) { return o.speedup_per_s == -0.05; }},
       {"--blip 3.5:0.1:0.4",
        [](const FlybyOptions& o) {
@@ -137,13 +136,13 @@ TEST(FlybyArgsTest, RefusesWrongValuesNamingTheOption) {
       {"--wander 2:0", "--wander"},
       {"--accel 1", "--accel"},
       {"--speed 1000 --accel 0.3", "--accel"},  // 364 m/s: faster than sound
-      {"--speed 1150 --wind -40", "--wind"},  // 319 m/s against sound at 300 m/s
-      {"--curve -20", "--curve"},  // round the microphone, through it
+      {"--speed 1150 --wind -40", "--wind"},    // 319 m/s against sound at 300 m/s
+      {"--curve -20", "--curve"},               // round the microphone, through it
       {"--rotors 4", "--rotors"},
       {"--rotors 2.5:0.1", "--rotors"},
       {"--rotors 9:0.1", "--rotors"},
       {"--source-start 2", "--source-start"},  // without --source
-      {"--snr 10", "--snr"},                  // without --background
+      {"--snr 10", "--snr"},                   // without --background
   };
   for (const Case& c : cases) {
     try {

@@ -71,13 +71,13 @@ TEST(FlybyHardCasesTest, TheDriftPivotsOnTheClosestApproach) {
   const FlybyOptions o = PureTone();
   for (double drift : {-0.3, -0.02, 0.02, 0.3}) {
     // The sound sent at the closest approach: no Doppler, no drift yet.
-    EXPECT_NEAR(HeardFrequency(300, ClosestHeard(o), Speed(o), o.distance_m, PassTime(o),
-                               Sound(o), drift),
-                300, 1e-9)
+    EXPECT_NEAR(
+        HeardFrequency(300, ClosestHeard(o), Speed(o), o.distance_m, PassTime(o), Sound(o), drift),
+        300, 1e-9)
         << drift;
     // Sent 2 s after it, heard at the receding Doppler factor.
-    const double t = PassTime(o) + 2 + PathLength(PassTime(o) + 2, Speed(o), o.distance_m,
-                                                  PassTime(o)) / Sound(o);
+    const double t = PassTime(o) + 2 +
+                     PathLength(PassTime(o) + 2, Speed(o), o.distance_m, PassTime(o)) / Sound(o);
     const double along = Speed(o) * 2, r = std::hypot(o.distance_m, along);
     EXPECT_NEAR(HeardFrequency(300, t, Speed(o), o.distance_m, PassTime(o), Sound(o), drift),
                 300 * (1 + 2 * drift) / (1 + Speed(o) / Sound(o) * along / r), 1e-6)
@@ -201,9 +201,8 @@ TEST(FlybyHardCasesTest, SteadyTonesStayAtTheirFrequencyAndLevel) {
     o.background = 0;
     o.background_tones = c.tones;
     const auto x = Simulate(o).front();
-    const double fundamental =
-        ToneAmplitude(x, o.rate, ClosestHeard(o), 0.04, Heard(o, BladePassHz(o), ClosestHeard(o),
-                                                              PassTime(o)));
+    const double fundamental = ToneAmplitude(
+        x, o.rate, ClosestHeard(o), 0.04, Heard(o, BladePassHz(o), ClosestHeard(o), PassTime(o)));
     for (const Tone& tone : c.tones) {
       for (double t : {0.15, o.seconds - 0.15}) {
         EXPECT_NEAR(PeakFrequency(x, o.rate, t, 0.2, tone.hz - 10, tone.hz + 10), tone.hz, 0.2)
@@ -257,8 +256,9 @@ TEST(FlybyHardCasesTest, LeavesOutWhatIsHeardAboveHalfTheRate) {
   for (const Case& c : {Case{1.0, 0}, Case{7.0, 1 / std::sqrt(3.0)}}) {
     const double first = Heard(o, BladePassHz(o), c.t, PassTime(o));
     const double third = std::min(3 * first, o.rate - 3 * first);  // folded when above
-    EXPECT_NEAR(ToneAmplitude(x, o.rate, c.t, 0.1, third) / ToneAmplitude(x, o.rate, c.t, 0.1, first),
-                c.ratio, 0.01)
+    EXPECT_NEAR(
+        ToneAmplitude(x, o.rate, c.t, 0.1, third) / ToneAmplitude(x, o.rate, c.t, 0.1, first),
+        c.ratio, 0.01)
         << c.t << " s: third harmonic at " << 3 * first << " Hz";
   }
 }

@@ -91,11 +91,18 @@ TEST(FlybyOutsideModelTest, EachCaseChangesTheHeardToneAsDocumented) {
   auto steady = [](double, double) { return 1.0; };
   const double blip_heard = 2.0 + std::hypot(20, 150 / 3.6 * (2.0 - 3.0)) / SoundSpeed(15);
   const Case cases[] = {
-      {"speed-up", [](FlybyOptions& o) { o.speedup_per_s = 0.05; },
-       [](double tau, double t0) { return std::exp(0.05 * (tau - t0)); }, {0.5, 5.5}},
-      {"slow-down", [](FlybyOptions& o) { o.speedup_per_s = -0.08; },
-       [](double tau, double t0) { return std::exp(-0.08 * (tau - t0)); }, {0.5, 5.5}},
-      {"blip", [](FlybyOptions& o) { o.blip = {2.0, 0.1, 1.5}; },
+      {"speed-up",
+       [](FlybyOptions& o) { o.speedup_per_s = 0.05; },
+       [](double tau, double t0) { return std::exp(0.05 * (tau - t0)); },
+       {0.5, 5.5}},
+      {"slow-down",
+       [](FlybyOptions& o) { o.speedup_per_s = -0.08; },
+       [](double tau, double t0) { return std::exp(-0.08 * (tau - t0)); },
+       {0.5, 5.5}},
+      {"blip",
+       [](FlybyOptions& o) {
+         o.blip = {2.0, 0.1, 1.5};
+       },
        [](double tau, double) {
          const double u = (tau - 2.0) / 1.5;
          return 1 + (std::fabs(u) < 0.5 ? 0.05 * (1 + std::cos(2 * std::numbers::pi * u)) : 0);
@@ -176,8 +183,8 @@ TEST(FlybyOutsideModelTest, ThePitchWandersByItsRmsAndDependsOnTheSeed) {
     across += one[k] * two[k];
   }
   EXPECT_NEAR(std::sqrt(power / one.size()), 0.02, 0.005);
-  EXPECT_GT(lag / power, 0.6);                    // 0.1 s apart: still alike
-  EXPECT_LT(std::fabs(across / power), 0.5);      // another seed: unlike
+  EXPECT_GT(lag / power, 0.6);                // 0.1 s apart: still alike
+  EXPECT_LT(std::fabs(across / power), 0.5);  // another seed: unlike
 }
 
 }  // namespace

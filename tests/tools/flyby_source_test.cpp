@@ -85,8 +85,8 @@ TEST(FlybySourceTest, ARecordedSineCarriesTheDopplerShiftOfThePass) {
     int source_rate, rate;
     double speed_kmh;
   };
-  const Case cases[] = {{16000, 16000, 150}, {11025, 16000, 150}, {44100, 16000, 250},
-                        {16000, 8000, 90}};
+  const Case cases[] = {
+      {16000, 16000, 150}, {11025, 16000, 150}, {44100, 16000, 250}, {16000, 8000, 90}};
   for (const Case& c : cases) {
     FlybyOptions o;
     o.source = Sine(500, c.source_rate, 8);

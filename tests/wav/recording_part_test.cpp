@@ -124,8 +124,8 @@ TEST_F(RecordingPartTest, ALongLoadTellsItsProgressInOrder) {
 
 TEST_F(RecordingPartTest, AFileCutAfterTheStoresPartKeepsWhatItHasWithoutAnError) {
   // 900000 frames announced, 800000 there: the store's part is whole.
-  auto bytes = WavBuilder().Pcm(2, 44100, 16).Chunk("data", 900000 * 4, StereoRamp(800000), false)
-                   .Bytes();
+  auto bytes =
+      WavBuilder().Pcm(2, 44100, 16).Chunk("data", 900000 * 4, StereoRamp(800000), false).Bytes();
   bytes.pop_back();  // and the last frame is cut inside
   EXPECT_NO_THROW(Load(bytes));
   EXPECT_EQ(s_->FrameTotal, 900000);
@@ -135,8 +135,8 @@ TEST_F(RecordingPartTest, AFileCutAfterTheStoresPartKeepsWhatItHasWithoutAnError
 TEST(RecordingSamplesTest, FloatSamplesInASixteenBitRecordingKeepTheirEightBitReduction) {
   RecordingSamples r;
   r.Reset(1, 48000, RecordingSamples::Precision::Int16);
-  const std::vector<float> x = {0.0f, -1e-9f, 0.5f, -0.5f, 0.99999f, 1.5f, -1.0f, -3.0f,
-                                0.0078125f, 0.0078124f, std::nanf("")};
+  const std::vector<float> x = {0.0f,  -1e-9f, 0.5f,       -0.5f,      0.99999f,     1.5f,
+                                -1.0f, -3.0f,  0.0078125f, 0.0078124f, std::nanf("")};
   r.AppendFloat(x.data(), static_cast<int64_t>(x.size()));
   const std::span<const int16_t> kept = r.Int16Run(0, 0, 100);
   ASSERT_EQ(kept.size(), x.size());

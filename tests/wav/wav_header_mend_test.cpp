@@ -139,8 +139,7 @@ TEST_F(WavHeaderMendTest, StreamedAndCutFilesLongerThanTheStoreAreReadToTheirEnd
       EXPECT_EQ(state_->Samples[0][700000], static_cast<uint8_t>(699999 * 7));
       EXPECT_NE(result_.warning.find(std::to_string(c.stated)), std::string::npos)
           << result_.warning;
-      EXPECT_NE(result_.warning.find(std::to_string(kThere)), std::string::npos)
-          << result_.warning;
+      EXPECT_NE(result_.warning.find(std::to_string(kThere)), std::string::npos) << result_.warning;
     }
   }
   // A header that tells the truth warns of nothing.
@@ -150,7 +149,8 @@ TEST_F(WavHeaderMendTest, StreamedAndCutFilesLongerThanTheStoreAreReadToTheirEnd
 
 TEST_F(WavHeaderMendTest, TheInPlaceReaderAgreesWithTheLoadOnAStreamedFile) {
   test::TempDir dir("sonavel-wav-mend");
-  const std::string path = dir.Write("stream.wav", Patched(MonoEightBit(800000, kStream), 4, kStream));
+  const std::string path =
+      dir.Write("stream.wav", Patched(MonoEightBit(800000, kStream), 4, kStream));
   auto samples = WavFileSamples::Open(path, kGermanEdition);
   ASSERT_NE(samples, nullptr);
   EXPECT_EQ(samples->Frames(), 800000);
@@ -271,7 +271,8 @@ TEST_F(WavHeaderMendTest, BigEndianWavIsRefusedByNameInsteadOfDecodedAsNoise) {
         OpenRecording(*state_, *edition, quiet, &decoder);
         ADD_FAILURE() << "loaded";
       } catch (const SonavelError& e) {
-        EXPECT_EQ(std::string(e.what()), edition->UnsupportedFormat + ": " + edition->RifxContainer);
+        EXPECT_EQ(std::string(e.what()),
+                  edition->UnsupportedFormat + ": " + edition->RifxContainer);
       }
       EXPECT_EQ(decoder.calls, 0);
       EXPECT_EQ(WavFileSamples::Open(state_->FileName, *edition), nullptr);

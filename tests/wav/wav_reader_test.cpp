@@ -283,8 +283,11 @@ TEST_F(WavReaderTest, ReadsContainersChunksBeforeFmtAndStepsFramesByTheBlockAlig
     std::vector<uint8_t> left, right;
   };
   const Case cases[] = {
-      {"24 bits in 4-byte containers", WavBuilder().Fmt(1, 2, 48000, 24, 8).Data(containers).Bytes(),
-       3, {0x90, 0xA0, 0xB0}, {0x70, 0x60, 0x50}},
+      {"24 bits in 4-byte containers",
+       WavBuilder().Fmt(1, 2, 48000, 24, 8).Data(containers).Bytes(),
+       3,
+       {0x90, 0xA0, 0xB0},
+       {0x70, 0x60, 0x50}},
       {"JUNK chunk before fmt", junk_first(junk), 1, {129}, {126}},
       {"LIST chunk before fmt", junk_first(list), 1, {129}, {126}},
   };
@@ -430,7 +433,7 @@ TEST(OptimumTest, DividesTheUsableFramesByTheViewsDivisorTruncatingTowardZero) {
       {INT32_MIN, 1023, 7, -2684354},
       // Longer than the store: reckoned over the 700000 frames stored.
       {700001, 1023, 2, 873},
-      {2880000, 1023, 2, 873},  // 60 s at 48 kHz
+      {2880000, 1023, 2, 873},     // 60 s at 48 kHz
       {158760000, 1023, 1, 1747},  // an hour at 44.1 kHz
       {2880000, 127, 3, 3499},
   };

@@ -110,15 +110,16 @@ TEST_F(HandMeasureTest, ClicksNearTheLinesSnapToThemAndGiveTheirSpeed) {
   // pitch between them, far more than the clean tones' own uncertainty.
   const std::string snapped = w().lblSnapped.Caption();
   const double low = NumberAfter(snapped, "("), high = NumberAfter(snapped, "–");
-  const double pitch = 1.959964 * 2 * kSound68F * kHigh * kLow * kEnginePitchSd /
-                       ((kHigh + kLow) * (kHigh + kLow));
+  const double pitch =
+      1.959964 * 2 * kSound68F * kHigh * kLow * kEnginePitchSd / ((kHigh + kLow) * (kHigh + kLow));
   EXPECT_NEAR(expected - low, pitch, 0.1) << snapped;
   EXPECT_NEAR(high - expected, pitch, 0.1) << snapped;
   // The ring marks the snapped point: three pixels left of it, in the lower marker's red.
   const int snapped_low = static_cast<int>(std::lround(StartColumn(kLow)));
-  EXPECT_EQ(w().Image1.Picture()[static_cast<size_t>(row_ - 2) * w().Image1.PictureWidth() +
-                                 snapped_low - 3],
-            kRed);
+  EXPECT_EQ(
+      w().Image1
+          .Picture()[static_cast<size_t>(row_ - 2) * w().Image1.PictureWidth() + snapped_low - 3],
+      kRed);
   // Another temperature, another snapped speed.
   const std::string before = w().lblSnapped.Caption();
   window_->Guarded([&] { w().SpinEdit1.SetValue(100); });
@@ -177,7 +178,8 @@ TEST_F(HandMeasureTest, MarkerLabelsNeverOverlapNorLeaveThePicture) {
     for (int y = baseline + 1; y < baseline + 9; ++y)
       for (int x = 0; x < width; ++x) {
         const uint32_t p = picture[static_cast<size_t>(y) * width + x];
-        if (p == kGreen) green_first = std::min(green_first, x), green_last = std::max(green_last, x);
+        if (p == kGreen)
+          green_first = std::min(green_first, x), green_last = std::max(green_last, x);
         if (p == kRed) red_first = std::min(red_first, x), red_last = std::max(red_last, x);
       }
     ASSERT_GE(green_last, 0) << c.upper_x;
@@ -203,8 +205,7 @@ TEST(FreeLabelPlaceTest, PrefersTheClickThenItsLeftThenTheNearestFreePlace) {
       {"the left edge with a label", 5, {{10, 30}}, 44},
       {"no room at all", 10, {{0, 600}}, std::nullopt},
   };
-  for (const Case& c : cases)
-    EXPECT_EQ(FreeLabelPlace(c.x, 40, 600, c.taken, 4), c.left) << c.what;
+  for (const Case& c : cases) EXPECT_EQ(FreeLabelPlace(c.x, 40, 600, c.taken, 4), c.left) << c.what;
 }
 
 TEST_F(HandMeasureTest, ZoomKeepsTheFrequencyUnderThePointerAndTheSpeedOfTheSameClicks) {
@@ -294,8 +295,8 @@ TEST_F(HandMeasureTest, TheScalesAroundThePictureFollowTheFrequenciesAndTimes) {
       EXPECT_LE(tick.at, 522);
       if (tick.text.empty()) continue;
       ++labelled;
-      const double value = std::strtod(tick.text.c_str(), nullptr) *
-                           (tick.text.back() == 'k' ? 1000 : 1);
+      const double value =
+          std::strtod(tick.text.c_str(), nullptr) * (tick.text.back() == 'k' ? 1000 : 1);
       EXPECT_NEAR((tick.at - state_->XOrigin) * hz_per_pixel, value, hz_per_pixel) << tick.text;
     }
     EXPECT_GE(labelled, 4) << notches;

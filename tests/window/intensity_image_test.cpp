@@ -115,8 +115,8 @@ class ToneInNoise : public MeasureSamples {
     std::mt19937 random(11);
     std::normal_distribution<double> noise(0.0, 0.05);
     for (size_t n = 0; n < samples_.size(); ++n)
-      samples_[n] =
-          static_cast<float>(0.4 * std::sin(2 * std::numbers::pi * 1000.0 * n / 22050) + noise(random));
+      samples_[n] = static_cast<float>(0.4 * std::sin(2 * std::numbers::pi * 1000.0 * n / 22050) +
+                                       noise(random));
   }
   int32_t SampleRate() const override { return 22050; }
   int64_t Frames() const override { return static_cast<int64_t>(samples_.size()); }
@@ -153,25 +153,28 @@ TEST(IntensityImageTest, APureToneDarkensTheColumnsOfItsWindowsLobe) {
     int peak = geo.left;
     double peak_level = -1;
     for (int x = geo.left; x < geo.left + geo.plot_width; ++x)
-      if (LevelAtPixel(g, geo, x, y) > peak_level) peak_level = LevelAtPixel(g, geo, x, y), peak = x;
+      if (LevelAtPixel(g, geo, x, y) > peak_level)
+        peak_level = LevelAtPixel(g, geo, x, y), peak = x;
     ASSERT_GT(peak_level, 30.0);
     EXPECT_EQ(Grey(bitmap.Pixel(peak, y)), 0);
     // The loudest bin is the one nearest the tone: within half a bin.
     EXPECT_NEAR(geo.HzAtColumn(peak), 1000.0, g.bin_step_hz / 2 + 1) << y;
     // A Gaussian window of sigma s seconds puts a tone's level at df from
     // it 10 log10(e) (2 pi s df)^2 dB below its peak.
-    const double lobe_hz =
-        std::sqrt((peak_level - 10.0) / (10 * std::log10(std::numbers::e))) / (2 * std::numbers::pi * sigma_s);
+    const double lobe_hz = std::sqrt((peak_level - 10.0) / (10 * std::log10(std::numbers::e))) /
+                           (2 * std::numbers::pi * sigma_s);
     int first = peak, last = peak;
     while (first > geo.left && LevelAtPixel(g, geo, first - 1, y) >= 10.0) --first;
-    while (last + 1 < geo.left + geo.plot_width && LevelAtPixel(g, geo, last + 1, y) >= 10.0) ++last;
+    while (last + 1 < geo.left + geo.plot_width && LevelAtPixel(g, geo, last + 1, y) >= 10.0)
+      ++last;
     // The bins in the lobe, each drawn whole: within a bin at either end.
     EXPECT_NEAR(last - first + 1, 2 * lobe_hz, 2 * g.bin_step_hz + 2) << y;
     EXPECT_NEAR((geo.HzAtColumn(first) + geo.HzAtColumn(last)) / 2, 1000.0, g.bin_step_hz) << y;
     for (int x = first; x <= last; ++x) {
       const double level = LevelAtPixel(g, geo, x, y);
       if (level >= 29.5) continue;  // black says only "30 dB or more"
-      ASSERT_NEAR(LevelByLegend(bitmap, geo, Grey(bitmap.Pixel(x, y))), level, 0.3) << x << "," << y;
+      ASSERT_NEAR(LevelByLegend(bitmap, geo, Grey(bitmap.Pixel(x, y))), level, 0.3)
+          << x << "," << y;
     }
   }
 }
@@ -200,15 +203,17 @@ TEST(IntensityImageTest, TheCurvesLieWhereTheFittedPassIs) {
   const IntensityViewport& v = geo.view;
   std::set<std::pair<int, int>> expected;
   for (int y = geo.top; y < geo.top + geo.plot_height; ++y) {
-    const double t = v.first_s + (geo.top + geo.plot_height - y - 0.5) / geo.plot_height * (v.last_s - v.first_s);
+    const double t = v.first_s + (geo.top + geo.plot_height - y - 0.5) / geo.plot_height *
+                                     (v.last_s - v.first_s);
     if (t < 0.3 || t > 2.2) continue;
     for (int k : {1, 2, 3}) {
-      const double hz =
-          k * DopplerHeardHz(310, t, 60, 15, 1.6, 340);
-      const int x = static_cast<int>(std::lround(geo.left + (hz - v.low_hz) / (v.high_hz - v.low_hz) * geo.plot_width - 0.5));
+      const double hz = k * DopplerHeardHz(310, t, 60, 15, 1.6, 340);
+      const int x = static_cast<int>(
+          std::lround(geo.left + (hz - v.low_hz) / (v.high_hz - v.low_hz) * geo.plot_width - 0.5));
       if (x < geo.left || x >= geo.left + geo.plot_width) continue;
       expected.insert({x, y});
-      ASSERT_EQ(bitmap.Pixel(x, y), kIntensityCurveColour) << "harmonic " << k << " at " << t << " s";
+      ASSERT_EQ(bitmap.Pixel(x, y), kIntensityCurveColour)
+          << "harmonic " << k << " at " << t << " s";
     }
   }
   ASSERT_GT(expected.size(), 300u);
@@ -236,9 +241,11 @@ TEST(IntensityImageTest, ARefusedCandidateShowsAsTheStepOfItsHarmonics) {
   DrawIntensity(bitmap, g, geo, {}, "dB", candidate);
   const IntensityViewport& v = geo.view;
   const auto column = [&](double hz) {
-    return static_cast<int>(std::lround(geo.left + (hz - v.low_hz) / (v.high_hz - v.low_hz) * geo.plot_width - 0.5));
+    return static_cast<int>(
+        std::lround(geo.left + (hz - v.low_hz) / (v.high_hz - v.low_hz) * geo.plot_width - 0.5));
   };
-  const double row = geo.top + geo.plot_height - (1.2 - v.first_s) / (v.last_s - v.first_s) * geo.plot_height - 0.5;
+  const double row = geo.top + geo.plot_height -
+                     (1.2 - v.first_s) / (v.last_s - v.first_s) * geo.plot_height - 0.5;
   const auto magenta_in = [&](int x, int y0, int y1) {
     int n = 0;
     for (int y = y0; y <= y1; ++y) n += bitmap.Pixel(x, y) == kIntensityCandidateColour;
@@ -246,7 +253,8 @@ TEST(IntensityImageTest, ARefusedCandidateShowsAsTheStepOfItsHarmonics) {
   };
   for (int k = 1; k <= 6; ++k) {
     SCOPED_TRACE(k);
-    const int below = static_cast<int>(std::lround(row)) + 2, above = static_cast<int>(std::lround(row)) - 2;
+    const int below = static_cast<int>(std::lround(row)) + 2,
+              above = static_cast<int>(std::lround(row)) - 2;
     EXPECT_GE(magenta_in(column(400.0 * k), below, below + 10), 4);  // the approach, before
     EXPECT_EQ(magenta_in(column(400.0 * k), above - 10, above), 0);
     EXPECT_GE(magenta_in(column(330.0 * k), above - 10, above), 4);  // the recede, after
@@ -263,7 +271,8 @@ TEST(IntensityImageTest, ARefusedCandidateShowsAsTheStepOfItsHarmonics) {
 class IntensityZoomTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    viewer_.SetData(std::make_shared<const MeasuringSpectrogram>(Silent(1000, 1000, 50.0, 10.0, 0.02, 0.01)));
+    viewer_.SetData(
+        std::make_shared<const MeasuringSpectrogram>(Silent(1000, 1000, 50.0, 10.0, 0.02, 0.01)));
     viewer_.SetSize(615, 271);
     const IntensityGeometry geo = viewer_.Geometry();
     const int middle_x = geo.left + geo.plot_width / 2, middle_y = geo.top + geo.plot_height / 2;
@@ -283,11 +292,16 @@ TEST_F(IntensityZoomTest, ZoomAndPanKeepTheTimeAndFrequencyUnderThePointer) {
   const IntensityGeometry geo = viewer_.Geometry();
   const int l = geo.left, t = geo.top;
   const Case cases[] = {
-      {"frequency in", l + 100, t + 50, [&](IntensityViewer& v) { v.ZoomFrequency(l + 100, 2); }, l + 100, t + 50},
-      {"frequency out", l + 400, t + 50, [&](IntensityViewer& v) { v.ZoomFrequency(l + 400, -1); }, l + 400, t + 50},
-      {"times in", l + 30, t + 200, [&](IntensityViewer& v) { v.ZoomTime(t + 200, 3); }, l + 30, t + 200},
-      {"times out", l + 30, t + 10, [&](IntensityViewer& v) { v.ZoomTime(t + 10, -2); }, l + 30, t + 10},
-      {"drag", l + 200, t + 100, [&](IntensityViewer& v) { v.Pan(l + 200, t + 100, l + 260, t + 70); }, l + 260, t + 70},
+      {"frequency in", l + 100, t + 50, [&](IntensityViewer& v) { v.ZoomFrequency(l + 100, 2); },
+       l + 100, t + 50},
+      {"frequency out", l + 400, t + 50, [&](IntensityViewer& v) { v.ZoomFrequency(l + 400, -1); },
+       l + 400, t + 50},
+      {"times in", l + 30, t + 200, [&](IntensityViewer& v) { v.ZoomTime(t + 200, 3); }, l + 30,
+       t + 200},
+      {"times out", l + 30, t + 10, [&](IntensityViewer& v) { v.ZoomTime(t + 10, -2); }, l + 30,
+       t + 10},
+      {"drag", l + 200, t + 100,
+       [&](IntensityViewer& v) { v.Pan(l + 200, t + 100, l + 260, t + 70); }, l + 260, t + 70},
   };
   for (const Case& c : cases) {
     IntensityViewer viewer = viewer_;
@@ -355,7 +369,7 @@ TEST(IntensityScaleTest, TheSoundingBandHoldsTheHeldTonesAndNotAStrayPeak) {
   g.level_db[static_cast<size_t>(120) * 400 + 300] = 40.0f;
   const FrequencyBand band = SoundingBand(g);
   const double low = 100 + 39.5 * 10, high = 100 + 60.5 * 10;  // 495 to 705 Hz
-  EXPECT_DOUBLE_EQ(band.low_hz, low - 4 * 10.0);  // a tenth would be 21 Hz
+  EXPECT_DOUBLE_EQ(band.low_hz, low - 4 * 10.0);               // a tenth would be 21 Hz
   EXPECT_DOUBLE_EQ(band.high_hz, high + 4 * 10.0);
   IntensityViewer viewer;
   viewer.SetData(std::make_shared<const MeasuringSpectrogram>(g));

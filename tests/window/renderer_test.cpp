@@ -6,8 +6,8 @@
 #include <iomanip>
 #include <numbers>
 
-#include "controls/errors.h"
 #include "app/window/display.h"
+#include "controls/errors.h"
 #include "support/analysis_rig.h"
 
 namespace sonavel {

@@ -29,8 +29,8 @@ std::vector<uint8_t> TwoToneWav(double scale = 1.0) {
     const double t = static_cast<double>(n) / kRate;
     seed = seed * 1664525u + 1013904223u;
     const double noise = (static_cast<double>(seed >> 8) / (1u << 24) - 0.5) * 0.02;
-    const double v = 0.3 * std::sin(2 * M_PI * scale * kLow * t) +
-                     0.3 * std::sin(2 * M_PI * scale * kHigh * t);
+    const double v =
+        0.3 * std::sin(2 * M_PI * scale * kLow * t) + 0.3 * std::sin(2 * M_PI * scale * kHigh * t);
     samples.push_back(static_cast<int16_t>(std::lround((v + noise) * 32767)));
   }
   return test::WavBuilder().Pcm(1, kRate, 16).Data(test::Int16Samples(samples)).Bytes();
@@ -59,11 +59,11 @@ FlyByPass MeasuredPass(bool assumed) {
 }
 
 Measurer Answer(Measurement answer) {
-  return [answer](const RecordingSamples&, const MeasureSettings& settings,
-                  const MeasureProgress&) {
-    // The pass of the air it was given.
-    return settings.temperature_assumed ? answer : AtTemperature(answer, settings);
-  };
+  return
+      [answer](const RecordingSamples&, const MeasureSettings& settings, const MeasureProgress&) {
+        // The pass of the air it was given.
+        return settings.temperature_assumed ? answer : AtTemperature(answer, settings);
+      };
 }
 
 Measurement OnePass() { return Measurement{.passes = {MeasuredPass(true)}}; }

@@ -4,8 +4,8 @@
 
 #include <clocale>
 
-#include "controls/errors.h"
 #include "app/window/display.h"
+#include "controls/errors.h"
 #include "support/analysis_rig.h"
 
 namespace sonavel {
