@@ -56,12 +56,12 @@ struct Damage {
 // that nothing is refused that might fit.
 void RefuseStatedLengthBeyond(uint64_t limit, const Edition& ed, const AVStream& stream,
                               int64_t declared, const AVCodecContext& decoder,
-                              const AVCodecDescriptor* codec, bool mix) {
+                              const AVCodecDescriptor* codec) {
   if (declared == AV_NOPTS_VALUE || declared <= 0 || decoder.sample_rate <= 0) return;
   const int frame_bytes =
       decoder.sample_fmt == AV_SAMPLE_FMT_NONE
-          ? 2 * (mix ? 1 : std::clamp(decoder.ch_layout.nb_channels, 1, 2))
-          : KeptFrameBytes(decoder.sample_fmt, codec, decoder.ch_layout.nb_channels, mix);
+          ? 2 * std::clamp(decoder.ch_layout.nb_channels, 1, 2)
+          : KeptFrameBytes(decoder.sample_fmt, codec, decoder.ch_layout.nb_channels);
   const double seconds = double(declared) * av_q2d(stream.time_base);
   const double limit_s = double(limit) / frame_bytes / decoder.sample_rate;
   if (seconds > limit_s)
@@ -69,7 +69,7 @@ void RefuseStatedLengthBeyond(uint64_t limit, const Edition& ed, const AVStream&
 }
 
 LoadResult DecodeInput(AnalysisState& s, const Edition& ed, DemuxerInput& input,
-                       const std::string& name, LoadObserver& observer, bool mix) {
+                       const std::string& name, LoadObserver& observer) {
   RequireLibraries(ed);
   QuietLibraries();
   s.DataLoaded = true;
@@ -110,7 +110,7 @@ LoadResult DecodeInput(AnalysisState& s, const Edition& ed, DemuxerInput& input,
   const AVCodecDescriptor* descriptor = avcodec_descriptor_get(parameters->codec_id);
   const uint64_t limit = KeptRecordingLimit();
   RefuseStatedLengthBeyond(limit, ed, *stream, demuxer.DeclaredDuration(audio), *decoder,
-                           descriptor, mix);
+                           descriptor);
 
   LoadResult result;
   auto status = [&](int panel, const std::string& text) {
@@ -120,7 +120,7 @@ LoadResult DecodeInput(AnalysisState& s, const Edition& ed, DemuxerInput& input,
   s.SampleRate = decoder->sample_rate;
   if (s.SampleRate > 0) status(1, std::to_string(s.SampleRate) + " Hz Samplerate");
 
-  FrameKeeper keeper(s, descriptor, ed, limit, mix);
+  FrameKeeper keeper(s, descriptor, ed, limit);
   FrameConverter converter([&](const AVFrame& frame) { keeper.Keep(frame); });
   std::unique_ptr<StreamTimeline> timeline;
   Damage damage;
@@ -254,7 +254,7 @@ LoadResult FfmpegDecoder::Decode(AnalysisState& state, const Edition& edition,
   const int fd = OpenRegularFile(state.FileName, error);
   if (fd < 0) throw SonavelError(OpenErrorText(error));
   FileDemuxerInput input(fd);
-  return DecodeInput(state, edition, input, BaseName(state.FileName), observer, kept_ == Kept::Mix);
+  return DecodeInput(state, edition, input, BaseName(state.FileName), observer);
 }
 
 LoadResult DecodeRecordingBytes(AnalysisState& state, const Edition& edition,

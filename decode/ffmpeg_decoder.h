@@ -15,17 +15,7 @@ namespace sonavel {
 // names other files or addresses is refused.
 class FfmpegDecoder : public RecordingDecoder {
  public:
-  // What is kept of a recording of two channels or more.
-  enum class Kept {
-    FirstTwo,  // the first two channels
-    Mix,       // what the measurement reads: a float recording keeps only its two channels' mix
-  };
-  explicit FfmpegDecoder(Kept kept = Kept::FirstTwo) : kept_(kept) {}
-
   LoadResult Decode(AnalysisState& state, const Edition& edition, LoadObserver& observer) override;
-
- private:
-  Kept kept_;
 };
 
 // The same from bytes in memory (tests and fuzzers); `name` stands in the

@@ -81,10 +81,6 @@ void FrameKeeper::Keep(const AVFrame& frame) {
   if (!started_) Start(format, channels, frame.sample_rate);
   const bool planar = av_sample_fmt_is_planar(format);
   const int bytes = av_get_bytes_per_sample(format);
-  if (mixing_) {
-    KeepMix(frame, format, planar, bytes);
-    return;
-  }
   const int kept = s_.Recording.Channels();
   const auto n = static_cast<size_t>(frame.nb_samples);
   if (s_.Recording.SamplePrecision() == RecordingSamples::Precision::Int16)
@@ -130,24 +126,6 @@ void FrameKeeper::KeepSilence(int64_t frames) {
   }
 }
 
-// As the measurement mixes two channels: 0.5 (a + b) of their values as the
-// recording would read them back, so that the mix is the same to the bit.
-void FrameKeeper::KeepMix(const AVFrame& frame, AVSampleFormat format, bool planar, int bytes) {
-  const int channels = frame.ch_layout.nb_channels;
-  const auto n = static_cast<size_t>(frame.nb_samples);
-  fraction_.assign(n, 0.0f);
-  auto at = [&](int c, size_t i) {
-    const float x = AsFloat(
-        frame.extended_data[planar ? c : 0] +
-            (planar ? i : i * static_cast<size_t>(channels) + static_cast<size_t>(c)) * bytes,
-        format);
-    return std::isfinite(x) ? x : 0.0f;
-  };
-  for (size_t i = 0; i < n; ++i) fraction_[i] = 0.5f * (at(0, i) + at(1, i));
-  s_.Recording.AppendFloat(fraction_.data(), frame.nb_samples);
-  CheckSize();
-}
-
 int64_t FrameKeeper::Frames() const { return s_.Recording.Frames(); }
 
 void FrameKeeper::CheckSize() const {
@@ -163,10 +141,9 @@ void FrameKeeper::Start(AVSampleFormat format, int channels, int rate) {
   started_ = true;
   file_channels_ = channels;
   const bool int16 = KeptSampleBytes(format, codec_) == 2;
-  mixing_ = mix_ && !int16 && channels >= 2;
   if (rate > 0) s_.SampleRate = rate;
   s_.Recording.Reset(
-      mixing_ ? 1 : std::min(channels, 2), s_.SampleRate,
+      std::min(channels, 2), s_.SampleRate,
       int16 ? RecordingSamples::Precision::Int16 : RecordingSamples::Precision::Float);
 }
 

@@ -14,11 +14,10 @@ namespace sonavel {
 // layout and sample format (the converter sees to it).
 class FrameKeeper {
  public:
-  // The recording may take `limit_bytes`; with `mix`, a float recording of
-  // two channels keeps their mix alone (see KeptFrameBytes).
+  // The recording may take `limit_bytes`.
   FrameKeeper(AnalysisState& state, const AVCodecDescriptor* codec, const Edition& edition,
-              uint64_t limit_bytes, bool mix)
-      : s_(state), codec_(codec), ed_(edition), limit_bytes_(limit_bytes), mix_(mix) {}
+              uint64_t limit_bytes)
+      : s_(state), codec_(codec), ed_(edition), limit_bytes_(limit_bytes) {}
 
   // Throws DecoderError when the recording outgrows the memory it may take.
   void Keep(const AVFrame& frame);
@@ -31,15 +30,12 @@ class FrameKeeper {
 
  private:
   void Start(AVSampleFormat format, int channels, int rate);
-  void KeepMix(const AVFrame& frame, AVSampleFormat format, bool planar, int bytes);
   void CheckSize() const;
 
   AnalysisState& s_;
   const AVCodecDescriptor* codec_;
   const Edition& ed_;
   uint64_t limit_bytes_;
-  bool mix_;
-  bool mixing_ = false;  // the two channels are kept as one, their mix
   bool started_ = false;
   int file_channels_ = 0;
   std::vector<int16_t> whole_;

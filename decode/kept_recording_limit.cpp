@@ -55,10 +55,10 @@ int KeptSampleBytes(AVSampleFormat format, const AVCodecDescriptor* codec) {
   }
 }
 
-int KeptFrameBytes(AVSampleFormat format, const AVCodecDescriptor* codec, int channels, bool mix) {
+int KeptFrameBytes(AVSampleFormat format, const AVCodecDescriptor* codec, int channels) {
   const int bytes = KeptSampleBytes(format, codec);
   const int kept = std::clamp(channels, 1, 2);
-  return bytes * (mix && bytes == 4 ? 1 : kept);
+  return bytes * kept;
 }
 
 std::string RecordingTooLongText(const Edition& edition, double length_s, double limit_s,

@@ -21,10 +21,8 @@ uint64_t KeptRecordingLimit();
 int KeptSampleBytes(AVSampleFormat format, const AVCodecDescriptor* codec);
 
 // The kept recording's bytes per frame for `channels` channels of this
-// coding; with `mix`, a float recording of two or more channels keeps their
-// mix alone (what the measurement reads), a 16-bit one keeps both as they
-// take no more room than their mix in float.
-int KeptFrameBytes(AVSampleFormat format, const AVCodecDescriptor* codec, int channels, bool mix);
+// coding (the first two are kept).
+int KeptFrameBytes(AVSampleFormat format, const AVCodecDescriptor* codec, int channels);
 
 // The refusal of a recording beyond `limit_bytes`: its length in seconds
 // (below 0 where it is not known), and the length that would fit, both in

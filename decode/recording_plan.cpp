@@ -8,8 +8,8 @@
 
 namespace sonavel {
 
-std::optional<KeptRecordingPlan> PlanKeptRecording(const std::string& path, const Edition& edition,
-                                                   bool mix) {
+std::optional<KeptRecordingPlan> PlanKeptRecording(const std::string& path,
+                                                   const Edition& edition) {
   int error = 0;
   const int fd = OpenRegularFile(path, error);
   if (fd < 0) return std::nullopt;
@@ -38,9 +38,9 @@ std::optional<KeptRecordingPlan> PlanKeptRecording(const std::string& path, cons
       const auto sample_format = static_cast<AVSampleFormat>(p->format);
       const int frame_bytes =
           sample_format == AV_SAMPLE_FMT_NONE
-              ? 4 * (mix ? 1 : 2)  // the most a frame may take
+              ? 4 * 2  // the most a frame may take
               : KeptFrameBytes(sample_format, avcodec_descriptor_get(p->codec_id),
-                               p->ch_layout.nb_channels, mix);
+                               p->ch_layout.nb_channels);
       plan.known = true;
       plan.bytes = static_cast<uint64_t>(seconds * p->sample_rate * frame_bytes);
       return plan;

@@ -16,9 +16,7 @@ struct KeptRecordingPlan {
   bool stated = false;  // the container states it; else the library estimated it
 };
 
-// Nothing when the decoder cannot open the file as a recording. `mix` as
-// FfmpegDecoder::Kept::Mix keeps.
-std::optional<KeptRecordingPlan> PlanKeptRecording(const std::string& path, const Edition& edition,
-                                                   bool mix);
+// Nothing when the decoder cannot open the file as a recording.
+std::optional<KeptRecordingPlan> PlanKeptRecording(const std::string& path, const Edition& edition);
 
 }  // namespace sonavel

@@ -22,7 +22,7 @@ uint64_t MeasureMemoryBudget() {
 uint64_t MeasureMemoryNeed(const std::string& file, bool in_place, const MemoryBudget& budget) {
   if (in_place) return kMeasurementBytes;
   // A file the decoder cannot open fails at once and needs nothing more.
-  const auto plan = PlanKeptRecording(file, kEnglishEdition, false);
+  const auto plan = PlanKeptRecording(file, kEnglishEdition);
   if (!plan) return kMeasurementBytes;
   if (!plan->known) return budget.Bytes();
   return kMeasurementBytes + plan->bytes;

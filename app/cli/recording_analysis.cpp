@@ -54,15 +54,14 @@ RecordingAnalysis::RecordingAnalysis(const GlyphSet& font, int width, int height
   FFTinit(s);
 }
 
-std::optional<std::string> RecordingAnalysis::Load(const std::string& path,
-                                                   FfmpegDecoder::Kept kept) {
+std::optional<std::string> RecordingAnalysis::Load(const std::string& path) {
   AnalysisState& s = *state_;
   s.FileName = path;
   if (auto problem = WavOpenProblem(path)) return std::string(kLoadError) + " (" + *problem + ")";
   s.FileValid = true;
   LoadObserver quiet;
   try {
-    FfmpegDecoder other_formats(kept);
+    FfmpegDecoder other_formats;
     loaded_ = OpenRecording(s, kEnglishEdition, quiet, &other_formats);
   } catch (const SonavelError& e) {
     return ErrorBoxText(e.what());

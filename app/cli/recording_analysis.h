@@ -10,7 +10,6 @@
 #include "app/window/renderer.h"
 #include "controls/glyphs.h"
 #include "controls/offscreen_bitmap.h"
-#include "decode/ffmpeg_decoder.h"
 #include "state/analysis_state.h"
 #include "wav/load_result.h"
 
@@ -26,9 +25,7 @@ class RecordingAnalysis {
 
   // Opens and reads the file; the message for the user when it cannot be read:
   // the window's status text and the reason, or the error box's text.
-  // `kept`: what a decoded recording keeps of its channels.
-  std::optional<std::string> Load(const std::string& path,
-                                  FfmpegDecoder::Kept kept = FfmpegDecoder::Kept::FirstTwo);
+  std::optional<std::string> Load(const std::string& path);
   const LoadResult& Loaded() const { return loaded_; }
 
   // Moves the part of a long recording that is analysed to start at

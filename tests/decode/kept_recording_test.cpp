@@ -1,17 +1,11 @@
-// What a decoded recording keeps in memory: the mix alone where the
-// measurement reads nothing else, and a plan of its size before decoding.
+// A plan of what a decoded recording will keep in memory, made before decoding.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
-#include <memory>
 #include <vector>
 
-#include "controls/errors.h"
-#include "decode/ffmpeg_decoder.h"
 #include "decode/recording_plan.h"
-#include "measure/measure_samples.h"
 #include "support/temp_dir.h"
-#include "wav/open_recording.h"
 
 namespace sonavel {
 namespace {
@@ -34,51 +28,8 @@ class KeptRecordingTest : public ::testing::Test {
     return path;
   }
 
-  static std::unique_ptr<AnalysisState> Load(const std::string& path, FfmpegDecoder::Kept kept) {
-    auto state = NewAnalysisState();
-    state->FileName = path;
-    FfmpegDecoder decoder(kept);
-    LoadObserver quiet;
-    OpenRecording(*state, kEnglishEdition, quiet, &decoder);
-    return state;
-  }
-
   static inline test::TempDir* dir_ = nullptr;
 };
-
-std::vector<float> Mix(const RecordingSamples& recording) {
-  std::vector<float> mix(static_cast<size_t>(recording.Frames()));
-  recording.Read(0, 0, recording.Frames(), mix.data());
-  if (recording.Channels() < 2) return mix;
-  std::vector<float> other(mix.size());
-  recording.Read(1, 0, recording.Frames(), other.data());
-  for (size_t i = 0; i < mix.size(); ++i) mix[i] = 0.5f * (mix[i] + other[i]);
-  return mix;
-}
-
-TEST_F(KeptRecordingTest, AFloatRecordingKeepsOnlyTheMixTheMeasurementReadsToTheBit) {
-  struct Case {
-    const char* name;
-    const char* output;
-    int kept_channels;  // with the mix alone kept
-  };
-  const Case cases[] = {
-      {"24bit.flac", "-c:a flac -sample_fmt s32", 1},  // kept in float: the mix halves it
-      {"float.wav", "-c:a pcm_f32le -f w64", 1},
-      {"16bit.flac", "-c:a flac -sample_fmt s16", 2},  // both in 16 bits take no more
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    const std::string path = Stereo(c.name, c.output);
-    const auto both = Load(path, FfmpegDecoder::Kept::FirstTwo);
-    const auto mixed = Load(path, FfmpegDecoder::Kept::Mix);
-    ASSERT_EQ(both->Recording.Channels(), 2);
-    EXPECT_EQ(mixed->Recording.Channels(), c.kept_channels);
-    EXPECT_EQ(mixed->Recording.SamplePrecision(), both->Recording.SamplePrecision());
-    ASSERT_EQ(mixed->Recording.Frames(), 96000);
-    EXPECT_EQ(Mix(mixed->Recording), Mix(both->Recording));
-  }
-}
 
 TEST_F(KeptRecordingTest, ThePlanTellsTheKeptBytesBeforeDecoding) {
   const std::string flac = Stereo("plan.flac", "-c:a flac -sample_fmt s16");
@@ -88,27 +39,25 @@ TEST_F(KeptRecordingTest, ThePlanTellsTheKeptBytesBeforeDecoding) {
   const std::string text = dir_->Write("notes.txt", {'n', 'o', ' ', 's', 'o', 'u', 'n', 'd'});
   struct Case {
     std::string path;
-    bool mix;
     uint64_t bytes;  // 2 s at 48 kHz
     bool stated;
   };
   const Case cases[] = {
-      {flac, false, 96000 * 4, true},  // two channels of 16 bits
-      {flac, true, 96000 * 4, true},       {float_flac, false, 96000 * 8, true},  // two of float
-      {float_flac, true, 96000 * 4, true},                                        // their mix
-      {mp3, false, 96000 * 4, false},
+      {flac, 96000 * 4, true},        // two channels of 16 bits
+      {float_flac, 96000 * 8, true},  // two of float
+      {mp3, 96000 * 4, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.path);
-    const auto plan = PlanKeptRecording(c.path, kEnglishEdition, c.mix);
+    const auto plan = PlanKeptRecording(c.path, kEnglishEdition);
     ASSERT_TRUE(plan.has_value());
     EXPECT_TRUE(plan->known);
     EXPECT_EQ(plan->stated, c.stated);
     // An estimate from the bit rate is near; a stated length exact.
     EXPECT_NEAR(double(plan->bytes), double(c.bytes), c.stated ? 0.0 : 0.25 * c.bytes);
   }
-  EXPECT_FALSE(PlanKeptRecording(text, kEnglishEdition, false).has_value());
-  EXPECT_FALSE(PlanKeptRecording(dir_->PathOf("missing.flac"), kEnglishEdition, false).has_value());
+  EXPECT_FALSE(PlanKeptRecording(text, kEnglishEdition).has_value());
+  EXPECT_FALSE(PlanKeptRecording(dir_->PathOf("missing.flac"), kEnglishEdition).has_value());
 }
 
 }  // namespace
