@@ -26,9 +26,12 @@ class CliStartupTest : public ::testing::Test {
   std::pair<int, bool> RenderOpensFfmpeg(const std::string& recording) {
     const std::string log = dir_.PathOf("strace.log");
     const test::ProgramRun run =
-        test::RunProgram("strace -f -qq -e trace=open,openat -o " + log + " " + SONAVEL_CLI +
-                             " render " + recording + " -o " + dir_.PathOf("out.png"),
-                         dir_.Path());
+        // The leak checker cannot work under ptrace: off in a sanitizer build.
+        test::RunProgram(
+            "ASAN_OPTIONS=\"${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0\" "
+            "strace -f -qq -e trace=open,openat -o " +
+                log + " " + SONAVEL_CLI + " render " + recording + " -o " + dir_.PathOf("out.png"),
+            dir_.Path());
     std::ifstream trace(log);
     bool ffmpeg = false;
     for (std::string line; std::getline(trace, line);)
