@@ -261,7 +261,7 @@ LoadResult DecodeRecordingBytes(AnalysisState& state, const Edition& edition,
                                 std::span<const uint8_t> bytes, const std::string& name,
                                 LoadObserver& observer) {
   MemoryDemuxerInput input(bytes);
-  return DecodeInput(state, edition, input, name, observer, false);
+  return DecodeInput(state, edition, input, name, observer);
 }
 
 }  // namespace sonavel
