@@ -7,6 +7,7 @@
 #include "analysis/refresh.h"
 #include "controls/edition.h"
 #include "controls/errors.h"
+#include "decode/ffmpeg_decoder.h"
 #include "wav/open_recording.h"
 #include "wav/recording_part.h"
 #include "wav/wav_reader.h"
