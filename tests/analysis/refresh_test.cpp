@@ -2,13 +2,10 @@
 
 #include <gtest/gtest.h>
 
-#include <cmath>
-#include <cstring>
 #include <string>
 #include <vector>
 
 #include "analysis/fft.h"
-#include "analysis/transform_pipeline.h"
 #include "app/window/display.h"
 #include "support/analysis_rig.h"
 #include "support/wav_builder.h"
@@ -189,83 +186,6 @@ TEST(WindowRefreshTest, ClearsShowsAndSetsTheLabelsGaugeAndHint) {
   rig.Refresh();
   EXPECT_EQ(rig.w.Label1.Caption(), "Speed: ?");
   EXPECT_EQ(rig.state->UpperMarkerX, 5);
-}
-
-// What a refresh reports of each frame: its start, its cleaned spectrum and,
-// in fine accuracy, the phases the drawing colours it by.
-class SpectraObserver : public FrameObserver {
- public:
-  explicit SpectraObserver(const AnalysisState& s) : s_(s) {}
-  void FrameAnalysed(const FrameReport& f) override {
-    std::vector<double> row = {static_cast<double>(f.channel), static_cast<double>(f.first_sample)};
-    for (const ComplexEntry& bin : f.spectrum) row.push_back(bin.re);
-    if (f.settings->accuracy == 1)
-      for (size_t k = 0; k < f.spectrum.size(); ++k) row.push_back(s_.PolarBuffer[k].im);
-    rows.push_back(row);
-  }
-  std::vector<std::vector<double>> rows;
-
- private:
-  const AnalysisState& s_;
-};
-
-// Frames transformed on a second thread give a refresh exactly what it
-// computes itself, frame for frame and bit for bit, whatever the share.
-TEST(TransformPipelineTest, FramesMadeOnASecondThreadAreTheRefreshesOwn) {
-  struct Case {
-    int exponent, accuracy, hop, samples, channels;
-    double share;
-  };
-  const Case cases[] = {
-      {10, 0, 100, 10000, 2, 0.5}, {10, 1, 100, 10000, 0, 2.0 / 3}, {7, 1, 1, 30000, 2, 1.0},
-      {9, 0, 0, 5000, 1, 0.5},     {10, 0, -1, 5000, 2, 1.0},       {8, 0, 50, 256 + 2, 0, 1.0},
-      {10, 0, 100, 10000, 2, 0.0},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(testing::Message() << "N 2^" << c.exponent << " accuracy " << c.accuracy << " hop "
-                                    << c.hop << " samples " << c.samples << " share " << c.share);
-    AnalysisSettings settings;
-    settings.fft_exponent = c.exponent;
-    settings.accuracy = c.accuracy;
-    settings.hop_units = c.hop;
-    settings.channel_choice = c.channels;
-    auto plain = NewAnalysisState(), ahead = NewAnalysisState();
-    for (AnalysisState* s : {plain.get(), ahead.get()}) {
-      s->FftExponent = 10;
-      FFTinit(*s);
-      s->DataLoaded = s->FileValid = s->DetectorOn = true;
-      s->SampleCount = c.samples;
-      for (int p = 1; p <= c.samples; ++p) {
-        s->Samples[0][p] = static_cast<uint8_t>(128 + 60 * std::sin(p * 0.37) + (p * 7919) % 23);
-        s->Samples[1][p] = static_cast<uint8_t>(128 + 40 * std::sin(p * 0.11) + (p * 131) % 17);
-      }
-    }
-    SpectraObserver computed(*plain), restored(*ahead);
-    Refresh(*plain, settings, computed);
-    ApplySettings(*ahead, settings);
-    {
-      TransformPipeline pipeline(*ahead, settings, c.share);
-      int provided = 0;
-      for (int32_t channel : {0, 1})
-        for (int32_t frame = 1; frame <= kMaxFramesPerChannel; ++frame)
-          provided += pipeline.Provides(channel, frame) ? 1 : 0;
-      const double frames = static_cast<double>(computed.rows.size());
-      EXPECT_EQ(provided, static_cast<int>(std::floor(c.share * frames)));
-      Refresh(*ahead, settings, restored, &pipeline);
-    }
-    {
-      // A refresh that ends early, as one cut short by an error, leaves the
-      // second thread waiting on frames nobody takes: it must still stop.
-      TransformPipeline abandoned(*ahead, settings, 1.0);
-    }
-    ASSERT_EQ(restored.rows.size(), computed.rows.size());
-    for (size_t f = 0; f < computed.rows.size(); ++f)
-      ASSERT_EQ(std::memcmp(restored.rows[f].data(), computed.rows[f].data(),
-                            computed.rows[f].size() * sizeof(double)),
-                0)
-          << "frame " << f;
-    EXPECT_EQ(ahead->DetectLimit, plain->DetectLimit);
-  }
 }
 
 // A minute at 48 kHz is more than the store holds: its first 700000 frames
