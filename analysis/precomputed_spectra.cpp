@@ -7,6 +7,7 @@
 #include "analysis/fft.h"
 #include "analysis/frame_conditioning.h"
 #include "analysis/refresh.h"
+#include "state/prefault.h"
 
 namespace sonavel {
 namespace {
@@ -47,6 +48,7 @@ PrecomputedSpectra::PrecomputedSpectra(const AnalysisState& s, const AnalysisSet
     }
   }
   values_.reset(new double[jobs_.size() * width_]);
+  PrefaultForWriting(values_.get(), jobs_.size() * width_ * sizeof(double));
   // Two halves at once; a few frames are not worth a thread.
   const size_t half = jobs_.size() >= 8 ? jobs_.size() / 2 : jobs_.size();
   std::jthread second;

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "state/prefault.h"
+
 namespace sonavel {
 
 OffscreenBitmap::OffscreenBitmap(const GlyphSet& font, int width, int height) : font_(font) {
@@ -14,7 +16,11 @@ void OffscreenBitmap::SetSize(int width, int height) {
   height = std::max(height, 0);
   if (width == width_ && height == height_) return;
   // Like a resized picture: what fits keeps its place, new parts are white.
-  std::vector<uint32_t> resized(static_cast<size_t>(width) * height, kWhite);
+  const size_t pixels = static_cast<size_t>(width) * height;
+  std::vector<uint32_t> resized;
+  resized.reserve(pixels);
+  PrefaultForWriting(resized.data(), pixels * sizeof(uint32_t));
+  resized.assign(pixels, kWhite);
   for (int y = 0; y < std::min(height, height_); ++y)
     std::copy_n(pixels_.begin() + static_cast<size_t>(y) * width_, std::min(width, width_),
                 resized.begin() + static_cast<size_t>(y) * width);

@@ -75,6 +75,7 @@ LoadResult DecodeInput(AnalysisState& s, const Edition& ed, DemuxerInput& input,
   s.DataLoaded = true;
   s.SampleCount = 0;
   s.PartStart = 0;
+  s.Recording.KeepSamples(true);  // the store is filled from the kept recording
   s.Recording.Reset(1, 0, RecordingSamples::Precision::Int16);
 
   SoundDemuxer demuxer(input, ed);

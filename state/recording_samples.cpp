@@ -45,6 +45,10 @@ size_t RecordingSamples::MemoryBytes() const {
 // sample(i, c) gives frame i's sample of channel c in the recording's precision.
 template <typename Sample, typename Source>
 void RecordingSamples::Append(int64_t count, Source sample) {
+  if (!keeps_samples_) {
+    frames_ += count;
+    return;
+  }
   int64_t done = 0;
   while (done < count) {
     const int64_t offset = frames_ % block_frames_;
@@ -125,7 +129,9 @@ void RecordingSamples::Truncate(int64_t frames) {
 
 template <typename Sample>
 std::span<const Sample> RecordingSamples::Run(int channel, int64_t first, int64_t count) const {
-  if (channel < 0 || channel >= channels_ || first < 0 || first >= frames_ || count <= 0) return {};
+  if (!keeps_samples_ || channel < 0 || channel >= channels_ || first < 0 || first >= frames_ ||
+      count <= 0)
+    return {};
   const int64_t offset = first % block_frames_;
   const int64_t n = std::min({count, frames_ - first, block_frames_ - offset});
   const Sample* block = BlockSamples<Sample>(static_cast<size_t>(first / block_frames_));

@@ -21,6 +21,13 @@ class RecordingSamples {
   // Empties the recording and sets its layout; channels is 1 or 2.
   void Reset(int channels, int32_t sample_rate, Precision precision);
 
+  // Whether appending keeps the samples (the default) or only counts the
+  // frames (the samples handed over are not read): a picture of the stored
+  // part alone needs the length and nothing more. Reset keeps the choice; a
+  // recording that keeps none has empty runs.
+  void KeepSamples(bool keep) { keeps_samples_ = keep; }
+  bool KeepsSamples() const { return keeps_samples_; }
+
   int Channels() const { return channels_; }
   int32_t SampleRate() const { return sample_rate_; }
   Precision SamplePrecision() const { return precision_; }
@@ -69,6 +76,7 @@ class RecordingSamples {
   template <typename Sample>
   std::span<const Sample> Run(int channel, int64_t first, int64_t count) const;
 
+  bool keeps_samples_ = true;
   int channels_ = 0;
   int32_t sample_rate_ = 0;
   Precision precision_ = Precision::Int16;

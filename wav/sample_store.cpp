@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <vector>
 
+#include "state/prefault.h"
+
 namespace sonavel {
 
 SampleStoreWriter::SampleStoreWriter(AnalysisState& s, LoadObserver& observer, bool stereo,
@@ -10,7 +12,11 @@ SampleStoreWriter::SampleStoreWriter(AnalysisState& s, LoadObserver& observer, b
     : s_(s),
       observer_(observer),
       stereo_(stereo),
-      wanted_(static_cast<int32_t>(std::clamp<int64_t>(frames, 0, kMaxSamples))) {}
+      wanted_(static_cast<int32_t>(std::clamp<int64_t>(frames, 0, kMaxSamples))) {
+  // Both channels are written: a mono recording's second holds silence.
+  for (int channel = 0; channel < 2; ++channel)
+    PrefaultForWriting(s.Samples[channel] + 1, static_cast<size_t>(wanted_));
+}
 
 // reduce(i, channel) gives the stored value of frame i's sample.
 template <typename Reduce>
@@ -107,6 +113,10 @@ RecordingSamples::Precision PrecisionOf(SampleFormat format) {
 
 void KeepEncoded(RecordingSamples& recording, const uint8_t* frames, int32_t count,
                  size_t frame_bytes, size_t channel_bytes, SampleFormat format) {
+  if (!recording.KeepsSamples()) {
+    recording.AppendInt16(nullptr, count);  // counted, not read
+    return;
+  }
   constexpr int32_t kChunk = 1024;
   const int channels = recording.Channels();
   int16_t whole[kChunk * 2];

@@ -108,6 +108,7 @@ std::string Shortest(double value) {
 // Loads the file and draws it with the options' settings; false when the file
 // could not be read (the message is printed).
 bool Analyse(RecordingAnalysis& analysis, const CliSettings& a, FrameObserver* observer = nullptr) {
+  analysis.KeepWholeRecording(a.start > 0);  // the first part is what the load stores
   if (auto problem = analysis.Load(a.file)) {
     PrintError(a.file, *problem);
     return false;

@@ -79,6 +79,7 @@ std::optional<std::string> RecordingAnalysis::Load(const std::string& path) {
 
 int64_t RecordingAnalysis::SelectPart(double start_seconds) {
   AnalysisState& s = *state_;
+  if (!s.Recording.KeepsSamples()) return s.PartStart;
   const int64_t first = FrameAtSeconds(s, start_seconds);
   if (HasParts(s) || first != s.PartStart) StorePart(s, first);
   return s.PartStart;

@@ -23,6 +23,10 @@ class RecordingAnalysis {
   RecordingAnalysis(const RecordingAnalysis&) = delete;
   RecordingAnalysis& operator=(const RecordingAnalysis&) = delete;
 
+  // Whether a load keeps the recording at full precision beyond the store
+  // (the default): only another part than the first needs it.
+  void KeepWholeRecording(bool keep) { state_->Recording.KeepSamples(keep); }
+
   // Opens and reads the file; the message for the user when it cannot be read:
   // the window's status text and the reason, or the error box's text.
   std::optional<std::string> Load(const std::string& path);
@@ -30,7 +34,8 @@ class RecordingAnalysis {
 
   // Moves the part of a long recording that is analysed to start at
   // `start_seconds`, or as near as the part still lies in the recording; its
-  // first frame. A recording the store holds whole keeps its start at 0.
+  // first frame. A recording the store holds whole, or one loaded without
+  // keeping it whole, keeps its start at 0.
   int64_t SelectPart(double start_seconds);
 
   // Analyses and draws the recording. The window refreshes once when it opens

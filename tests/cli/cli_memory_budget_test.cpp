@@ -49,24 +49,30 @@ TEST(MemoryBudgetTest, SmallWorkDoesNotPassLargeWorkThatAskedFirst) {
   budget.Take(60);
   std::mutex lock;
   std::vector<uint64_t> order;
-  auto take = [&](uint64_t bytes) {
+  // Each piece records that it ran while it still holds its memory: the
+  // small one cannot fit beside the large one, so it can run only after the
+  // large one has recorded and given back.
+  auto run = [&](uint64_t bytes) {
     budget.Take(bytes);
-    const std::lock_guard<std::mutex> hold(lock);
-    order.push_back(bytes);
+    {
+      const std::lock_guard<std::mutex> hold(lock);
+      order.push_back(bytes);
+    }
+    budget.Give(bytes);
   };
-  std::thread large(take, 50);  // does not fit beside the 60
+  std::thread large(run, 95);  // does not fit beside the 60
   while (budget.Waiting() < 1) std::this_thread::yield();
-  std::thread small(take, 10);  // would fit, but asked later
-  auto small_started = [&] {
+  std::thread small(run, 10);  // would fit beside the 60, but asked later
+  auto small_ran = [&] {
     const std::lock_guard<std::mutex> hold(lock);
     return !order.empty();
   };
-  while (!small_started() && budget.Waiting() < 2) std::this_thread::yield();
-  EXPECT_FALSE(small_started());
+  while (!small_ran() && budget.Waiting() < 2) std::this_thread::yield();
+  EXPECT_FALSE(small_ran());
   budget.Give(60);
   large.join();
   small.join();
-  EXPECT_EQ(order, (std::vector<uint64_t>{50, 10}));
+  EXPECT_EQ(order, (std::vector<uint64_t>{95, 10}));
 }
 
 TEST(MemoryBudgetTest, WorkRunningAtOnceNeverHoldsMoreThanTheBudget) {

@@ -64,5 +64,30 @@ TEST(RecordingSamplesTest, SixteenBitLevelsAreTheExactMeanSquareWhateverPiecesTh
   }
 }
 
+// A recording that only counts knows its length through every Reset and
+// appends of either kind, and holds no sample nor memory for them.
+TEST(RecordingSamplesTest, ARecordingThatKeepsNoSamplesCountsItsFrames) {
+  RecordingSamples r;
+  r.KeepSamples(false);
+  r.Reset(2, 44100, RecordingSamples::Precision::Int16);
+  const std::vector<int16_t> pair(2 * 3000, 1234);
+  const std::vector<float> fractions(2 * 500, 0.5f);
+  r.AppendInt16(pair.data(), 3000);
+  r.AppendFloat(fractions.data(), 500);
+  EXPECT_EQ(r.Frames(), 3500);
+  EXPECT_DOUBLE_EQ(r.Seconds(), 3500.0 / 44100);
+  EXPECT_TRUE(r.Int16Run(0, 0, 10).empty());
+  EXPECT_EQ(r.MemoryBytes(), 0u);
+  r.Reset(1, 8000, RecordingSamples::Precision::Float);
+  EXPECT_FALSE(r.KeepsSamples());
+  r.AppendInt16(pair.data(), 7);
+  EXPECT_EQ(r.Frames(), 7);
+  r.KeepSamples(true);
+  r.Reset(1, 8000, RecordingSamples::Precision::Int16);
+  r.AppendInt16(pair.data(), 7);
+  ASSERT_EQ(r.Int16Run(0, 0, 10).size(), 7u);
+  EXPECT_EQ(r.Int16Run(0, 6, 1)[0], 1234);
+}
+
 }  // namespace
 }  // namespace sonavel
