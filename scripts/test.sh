@@ -32,10 +32,11 @@ bash scripts/test-package.sh "$deb"
 
 # Optimised a little: at -O0 the measurement's matrix code runs ten times
 # slower under the sanitizers and the stage took most of the run. -O1 keeps
-# the checks, the frame pointers and the assertions.
+# the checks, the frame pointers and the assertions. The benchmarks are built
+# in the first tree only: they test nothing here.
 stage "tests with AddressSanitizer and UndefinedBehaviorSanitizer"
 cmake -S . -B build/sanitize -G Ninja -DCMAKE_BUILD_TYPE=Debug -DSONAVEL_SANITIZE=ON \
-  -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g" -DSONAVEL_WERROR=ON
+  -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g" -DSONAVEL_WERROR=ON -DSONAVEL_BENCH=OFF
 cmake --build build/sanitize -j "$jobs"
 ctest --test-dir build/sanitize --output-on-failure -j "$jobs"
 
@@ -43,7 +44,7 @@ stage "fuzz smoke pass"
 cmake -S . -B build/fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSONAVEL_FUZZ=ON \
   -DCMAKE_CXX_COMPILER=clang++ -DSONAVEL_WERROR=ON
 cmake --build build/fuzz -j "$jobs"
-ctest --test-dir build/fuzz --output-on-failure
+ctest --test-dir build/fuzz --output-on-failure -j "$jobs"
 
 stage "all passed"
 echo "== every stage: $SECONDS s =="
