@@ -5,8 +5,10 @@
 #include <iterator>
 #include <utility>
 
-#include "measure/pass_candidates.h"
+#include "measure/measure_tuning.h"
 #include "measure/pass_search.h"
+#include "measure/spectrogram_picture.h"
+#include "measure/streaming_search.h"
 
 namespace sonavel {
 namespace {
@@ -20,8 +22,9 @@ constexpr double kSideS = kLargestGuardS + Plateau(kLargestGuardS) + kFollowS;
 // A pass is measured once its recede plateau has been heard and a little
 // more, so that the plateau's last windows are not at the sound's end.
 constexpr double kSettleS = 0.5;
-// The search is a tenth of a measurement: run each second it finds a pass
-// within a second of its recede being heard.
+// The search follows the stream, each frame transformed once, so it costs
+// little more run often than rarely: each second, it finds a pass within a
+// second of its recede being heard.
 constexpr double kRunEveryS = 1.0;
 // The kept sound holds the slowest change searched whole, both sides of it
 // with the tracker's reach, when it has just settled: it settles at most a
@@ -50,9 +53,23 @@ double ChangeSeconds(const FlyByPass& pass) {
 double LiveWindowSeconds() { return kWindowS; }
 double LiveRunEverySeconds() { return kRunEveryS; }
 
-// Passes and candidates already dealt with: a time and how far from it
-// another view of the same is taken to lie.
-struct LiveMeasurement::Reported {
+// What the runs carry from one to the next: the searches that follow the
+// stream, and the passes and candidates already dealt with (a time and how
+// far from it another view of the same is taken to lie).
+struct LiveMeasurement::RunState {
+  RunState(int32_t rate, const MeasureSettings& settings)
+      : band(SearchBand(rate, settings)),
+        main(rate, band.low_hz, band.high_hz, kTuning.window_s),
+        low(rate, band.low_hz, std::min(band.high_hz, kTuning.low_band_top_hz),
+            kTuning.low_tone_window_s),
+        // As the measurement: the low band is searched again with a longer
+        // window when its fundamentals' harmonics would merge in the short one.
+        low_band(band.low_hz < kTuning.low_tone_hz &&
+                 std::min(band.high_hz, kTuning.low_band_top_hz) > 1.5 * band.low_hz),
+        measurable(band.high_hz > 1.5 * band.low_hz) {}
+  SearchedBand band;
+  StreamingSearch main, low;
+  bool low_band, measurable;
   struct Mark {
     double time_s;
     double reach_s;
@@ -82,7 +99,7 @@ LiveMeasurement::LiveMeasurement(int32_t rate, int channels, const MeasureSettin
       ring_(channels, static_cast<int64_t>(std::ceil(kWindowS * rate))),
       next_run_frame_(static_cast<int64_t>(std::llround(kRunEveryS * rate))),
       job_(rate, channels),
-      reported_(std::make_unique<Reported>()) {
+      state_(std::make_unique<RunState>(rate, settings)) {
   settings_.near_time_s = -1.0;
   settings_.explain = false;
   settings_.keep_spectrogram = false;
@@ -173,55 +190,75 @@ void LiveMeasurement::Measure(const HeldWindow& window, bool final) {
   if (window.Seconds() < 1.0) return;
   const double offset_s = double(window.FirstFrame()) / rate_;
   const double end_s = offset_s + window.Seconds();
-  Reported& reported = *reported_;
-  reported.Forget(offset_s - kSideS);
+  RunState& state = *state_;
+  state.Forget(offset_s - kSideS);
   auto settled = [&](double recede_end_s) { return final || recede_end_s + kSettleS <= end_s; };
 
   // The candidates heard to the end of their recede plateau that no whole
-  // measurement has looked at: only they are worth one.
-  std::vector<PassCandidate> due;
-  if (!final) {
-    auto take = [&](std::vector<PassCandidate> found) {
-      for (PassCandidate& c : found) {
-        c.closest_s += offset_s;
-        if (settled(RecedeEnd(c)) && !reported.Known(c.closest_s, c.guard_s + 0.5))
-          due.push_back(c);
-      }
-    };
-    take(SearchedCandidates(window, settings_, false));
-    if (due.empty() && SearchesLowBand(window, settings_))
-      take(SearchedCandidates(window, settings_, true));
-    if (due.empty()) return;
+  // measurement has looked at: only they are worth one. The searches follow
+  // the stream even when the run is the last.
+  if (!state.measurable) return;
+  state.main.Add(window, window.FirstFrame());
+  if (state.low_band) state.low.Add(window, window.FirstFrame());
+  std::vector<PassCandidate> seen =
+      state.main.Candidates(kTuning.min_score, kTuning.most_passes, offset_s);
+  if (state.low_band) {
+    const std::vector<PassCandidate> low =
+        state.low.Candidates(kTuning.min_score, kTuning.most_passes, offset_s);
+    seen.insert(seen.end(), low.begin(), low.end());
   }
-  const Measurement measured = MeasureFlyBys(window, settings_);
-  for (const PassCandidate& c : due) reported.looked.push_back({c.closest_s, c.guard_s + 0.5});
+  std::vector<PassCandidate> due;
+  for (const PassCandidate& c : seen) {
+    if (final || !settled(RecedeEnd(c)) || state.Known(c.closest_s, c.guard_s + 0.5)) continue;
+    // A stronger candidate still settling just after it will be measured
+    // soon over a stretch that holds this one too: one measurement for both.
+    const bool covered = std::any_of(seen.begin(), seen.end(), [&](const PassCandidate& o) {
+      return o.score > c.score && !settled(RecedeEnd(o)) && o.closest_s > c.closest_s &&
+             o.closest_s - c.closest_s <= kSideS;
+    });
+    if (!covered) due.push_back(c);
+  }
+  if (!final && due.empty()) return;
+  // From a side's reach before the earliest due candidate: the passes
+  // reported before lie outside, and are not fitted again.
+  double from_s = end_s;
+  for (const PassCandidate& c : due) from_s = std::min(from_s, c.closest_s - kSideS);
+  from_s = due.empty() ? offset_s : std::max(offset_s, from_s);
+  const int64_t skipped = static_cast<int64_t>(std::floor((from_s - offset_s) * rate_));
+  const LaterPart measured_part(window, skipped);
+  const Measurement measured = MeasureFlyBys(measured_part, settings_);
+  const double part_s = offset_s + double(skipped) / rate_;
+  // Every settled candidate the measurement saw has been looked at.
+  for (const PassCandidate& c : seen)
+    if (settled(RecedeEnd(c)) && c.closest_s >= part_s)
+      state.looked.push_back({c.closest_s, c.guard_s + 0.5});
 
   // Where the search saw a time's recede plateau end; the slowest change
-  // searched when no due candidate lies there.
+  // searched when no candidate lies there.
   auto recede_end = [&](double t) {
-    for (const PassCandidate& c : due)
+    for (const PassCandidate& c : seen)
       if (std::fabs(c.closest_s - t) <= c.guard_s + 0.5) return RecedeEnd(c);
     return t + kLargestGuardS + Plateau(kLargestGuardS);
   };
   std::vector<LivePass> passes;
   for (FlyByPass pass : measured.passes) {
-    Shift(pass, offset_s);
+    Shift(pass, part_s);
     const double t = pass.time_s.value;
     const double end = recede_end(t);
     const double change = ChangeSeconds(pass);
-    if (!settled(end) || Reported::Near(reported.passes, t, change)) continue;
-    reported.passes.push_back({t, change});
+    if (!settled(end) || RunState::Near(state.passes, t, change)) continue;
+    state.passes.push_back({t, change});
     passes.push_back({t, std::move(pass), end, end_s});
   }
   std::vector<LiveRefusal> refusals;
   if (measured.passes.empty() && measured.candidate) {
     RejectedCandidate candidate = *measured.candidate;
-    candidate.time_s += offset_s;
+    candidate.time_s += part_s;
     const double end = recede_end(candidate.time_s);
     const double reach = std::max(0.5, end - candidate.time_s);
-    if (settled(end) && !Reported::Near(reported.passes, candidate.time_s, reach) &&
-        !Reported::Near(reported.refusals, candidate.time_s, reach)) {
-      reported.refusals.push_back({candidate.time_s, reach});
+    if (settled(end) && !RunState::Near(state.passes, candidate.time_s, reach) &&
+        !RunState::Near(state.refusals, candidate.time_s, reach)) {
+      state.refusals.push_back({candidate.time_s, reach});
       refusals.push_back({candidate, end_s});
     }
   }

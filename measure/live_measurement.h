@@ -66,7 +66,7 @@ class LiveMeasurement {
   std::size_t SoundMemoryBytes() const;
 
  private:
-  struct Reported;  // what was reported or looked at, per pass
+  struct RunState;  // the searches and what was reported, carried between runs
   void Due();
   void Submit(bool final);
   void WorkerLoop();
@@ -86,7 +86,7 @@ class LiveMeasurement {
   bool stop_ = false;
   std::vector<LivePass> finished_;
   std::vector<LiveRefusal> refused_;
-  std::unique_ptr<Reported> reported_;  // touched by the run only
+  std::unique_ptr<RunState> state_;  // touched by the runs only
   std::thread worker_;
 };
 

@@ -29,6 +29,7 @@ void SoundRing::Append(const float* interleaved, int64_t frames) { Put(interleav
 
 void SoundRing::CopyChannel(int channel, std::vector<float>& out) const {
   const int64_t held = Held();
+  out.reserve(static_cast<std::size_t>(capacity_));  // once, the whole ring's size
   out.resize(static_cast<std::size_t>(held));
   const float* ring = &samples_[channel * capacity_];
   const int64_t start = FirstHeld() % capacity_;

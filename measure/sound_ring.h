@@ -59,4 +59,24 @@ class HeldWindow : public MeasureSamples {
   std::vector<float> samples_[2];
 };
 
+// The part of another source from one of its frames on, as a source whose
+// frame 0 is that frame.
+class LaterPart : public MeasureSamples {
+ public:
+  LaterPart(const MeasureSamples& whole, int64_t first)
+      : whole_(whole),
+        first_(first),
+        frames_(whole.Frames() > first ? whole.Frames() - first : 0) {}
+  int32_t SampleRate() const override { return whole_.SampleRate(); }
+  int64_t Frames() const override { return frames_; }
+  int Channels() const override { return whole_.Channels(); }
+  void ReadChannel(int channel, int64_t first, int64_t count, float* out) const override {
+    whole_.ReadChannel(channel, first_ + first, count, out);
+  }
+
+ private:
+  const MeasureSamples& whole_;
+  int64_t first_, frames_;
+};
+
 }  // namespace sonavel

@@ -17,14 +17,25 @@ namespace {
 constexpr int kRate = 48000;
 constexpr int kBlock = 4800;  // a tenth of a second, as a sound card hands it
 
-// Simulated stretches one after another, as 16-bit samples.
-std::vector<int16_t> Stream(const std::vector<flyby::FlybyOptions>& parts) {
+// Simulated passes one after another, each fading in and out over `fade_s`
+// and followed by `gap_s` of quiet noise, as 16-bit samples: the tones of
+// one pass never meet the next's.
+std::vector<int16_t> Stream(const std::vector<flyby::FlybyOptions>& parts, double fade_s,
+                            double gap_s) {
   std::vector<int16_t> samples;
+  std::mt19937 random(5);
+  std::normal_distribution<double> noise(0.0, 0.01);
+  auto put = [&](double x) {
+    samples.push_back(static_cast<int16_t>(std::clamp(std::floor(x * 32768.0), -32768.0, 32767.0)));
+  };
   for (const flyby::FlybyOptions& o : parts) {
-    const std::vector<std::vector<double>> channels = flyby::Simulate(o);
-    for (double x : channels[0])
-      samples.push_back(
-          static_cast<int16_t>(std::clamp(std::floor(x * 32768.0), -32768.0, 32767.0)));
+    const std::vector<double> sound = flyby::Simulate(o)[0];
+    const double fade = std::max(1.0, fade_s * o.rate);
+    for (size_t i = 0; i < sound.size(); ++i) {
+      const double edge = std::min({1.0, i / fade, (sound.size() - 1 - i) / fade});
+      put(sound[i] * (0.5 - 0.5 * std::cos(M_PI * edge)));
+    }
+    for (int i = 0; i < gap_s * o.rate; ++i) put(noise(random));
   }
   return samples;
 }
@@ -61,9 +72,10 @@ std::vector<LivePass> Heard(LiveMeasurement& live, const std::vector<int16_t>& s
 
 TEST(LiveMeasurementTest, ThreePassesAsTheWholeRecordingMeasuresThem) {
   const double speeds[] = {120, 150, 180};
-  const double part_s = 20;
+  const double part_s = 16, gap_s = 14;
   const std::vector<int16_t> samples =
-      Stream({Pass(speeds[0], part_s, 1), Pass(speeds[1], part_s, 2), Pass(speeds[2], part_s, 3)});
+      Stream({Pass(speeds[0], part_s, 1), Pass(speeds[1], part_s, 2), Pass(speeds[2], part_s, 3)},
+             2, gap_s);
   const Measurement whole = MeasureFlyBys(Whole(samples), {});
   ASSERT_EQ(whole.passes.size(), 3u);
 
@@ -80,8 +92,10 @@ TEST(LiveMeasurementTest, ThreePassesAsTheWholeRecordingMeasuresThem) {
         i + 1, 3.6 * p.speed_ms.value, 3.6 * p.speed_ms.low, 3.6 * p.speed_ms.high,
         passes[i].time_s, 3.6 * w.speed_ms.value, 3.6 * w.speed_ms.low, 3.6 * w.speed_ms.high,
         w.time_s.value, passes[i].heard_until_s - passes[i].recede_end_s);
-    EXPECT_NEAR(passes[i].time_s, part_s * i + part_s / 2, 0.5);
+    EXPECT_NEAR(passes[i].time_s, (part_s + gap_s) * i + part_s / 2, 0.05);
     EXPECT_NEAR(passes[i].time_s, w.time_s.value, 0.05);
+    // As `measure` prints them, to a tenth of a km/h.
+    EXPECT_NEAR(3.6 * p.speed_ms.value, 3.6 * w.speed_ms.value, 0.1);
     EXPECT_DOUBLE_EQ(p.time_s.value, passes[i].time_s);
     // Either within the other's interval, and both holding the truth.
     EXPECT_GE(p.speed_ms.value, w.speed_ms.low);
@@ -121,7 +135,7 @@ TEST(LiveMeasurementTest, NoPassInSoundWithoutOne) {
 TEST(LiveMeasurementTest, APassAtTheStreamsEndIsMeasuredWhenItEnds) {
   flyby::FlybyOptions o = Pass(150, 12, 4);
   o.pass_time_s = 10.8;  // its recede plateau runs past the end
-  const std::vector<int16_t> samples = Stream({o});
+  const std::vector<int16_t> samples = Stream({o}, 0, 0);
   LiveMeasurement live(kRate, 1, {});
   EXPECT_TRUE(Heard(live, samples, false).empty());
   const std::vector<LivePass> passes = Heard(live, {}, true);
