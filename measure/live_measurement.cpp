@@ -23,9 +23,9 @@ constexpr double kSideS = kLargestGuardS + Plateau(kLargestGuardS) + kFollowS;
 // more, so that the plateau's last windows are not at the sound's end.
 constexpr double kSettleS = 0.5;
 // The search follows the stream, each frame transformed once, so it costs
-// little more run often than rarely: each second, it finds a pass within a
-// second of its recede being heard.
-constexpr double kRunEveryS = 1.0;
+// little more run often than rarely: every half second, it finds a pass
+// within half a second of its recede being heard.
+constexpr double kRunEveryS = 0.5;
 // The kept sound holds the slowest change searched whole, both sides of it
 // with the tracker's reach, when it has just settled: it settles at most a
 // run's interval before a run sees it, and a run may wait one more interval
@@ -210,10 +210,12 @@ void LiveMeasurement::Measure(const HeldWindow& window, bool final) {
   std::vector<PassCandidate> due;
   for (const PassCandidate& c : seen) {
     if (final || !settled(RecedeEnd(c)) || state.Known(c.closest_s, c.guard_s + 0.5)) continue;
-    // A stronger candidate still settling just after it will be measured
-    // soon over a stretch that holds this one too: one measurement for both.
+    // A stronger candidate just after it that settles by the next run will
+    // be measured over a stretch that holds this one too: one measurement
+    // for both, a run later.
     const bool covered = std::any_of(seen.begin(), seen.end(), [&](const PassCandidate& o) {
-      return o.score > c.score && !settled(RecedeEnd(o)) && o.closest_s > c.closest_s &&
+      return o.score > c.score && !settled(RecedeEnd(o)) &&
+             RecedeEnd(o) + kSettleS <= end_s + kRunEveryS && o.closest_s > c.closest_s &&
              o.closest_s - c.closest_s <= kSideS;
     });
     if (!covered) due.push_back(c);
