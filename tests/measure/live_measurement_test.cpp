@@ -132,6 +132,35 @@ TEST(LiveMeasurementTest, NoPassInSoundWithoutOne) {
   }
 }
 
+TEST(LiveMeasurementTest, ARefusedCandidateIsReportedOnceAsTheWholeRecordingRefusesIt) {
+  // A tone of six harmonics that glides from 600 to 500 Hz in half a second
+  // halfway through: a step, but no pass.
+  std::mt19937 random(3);
+  std::normal_distribution<double> noise(0.0, 0.01);
+  const double seconds = 12, glide = 0.5;
+  std::vector<int16_t> samples;
+  double phase = 0;
+  for (int i = 0; i < seconds * kRate; ++i) {
+    const double t = double(i) / kRate - seconds / 2;
+    phase += 2 * M_PI * (600 - 100 * std::clamp(t / glide + 0.5, 0.0, 1.0)) / kRate;
+    double x = noise(random);
+    for (int k = 1; k <= 6; ++k) x += 0.1 / k * std::sin(k * phase);
+    samples.push_back(static_cast<int16_t>(std::clamp(std::floor(x * 32768), -32768.0, 32767.0)));
+  }
+  const Measurement whole = MeasureFlyBys(Whole(samples), {});
+  ASSERT_TRUE(whole.passes.empty());
+  ASSERT_TRUE(whole.candidate.has_value());
+
+  LiveMeasurement live(kRate, 1, {}, LiveMeasurement::Runs::InCall);
+  EXPECT_TRUE(Heard(live, samples, true).empty());
+  const std::vector<LiveRefusal> refused = live.TakeRefused();
+  ASSERT_EQ(refused.size(), 1u);
+  EXPECT_EQ(refused[0].candidate.reason, whole.candidate->reason);
+  EXPECT_NEAR(refused[0].candidate.time_s, whole.candidate->time_s, 0.05);
+  EXPECT_NEAR(refused[0].candidate.approach_hz, whole.candidate->approach_hz, 1.0);
+  EXPECT_NEAR(refused[0].candidate.recede_hz, whole.candidate->recede_hz, 1.0);
+}
+
 TEST(LiveMeasurementTest, APassAtTheStreamsEndIsMeasuredWhenItEnds) {
   flyby::FlybyOptions o = Pass(150, 12, 4);
   o.pass_time_s = 10.8;  // its recede plateau runs past the end
