@@ -235,11 +235,13 @@ void LiveMeasurement::Measure(const HeldWindow& window, bool final) {
     if (settled(RecedeEnd(c)) && c.closest_s >= part_s)
       state.looked.push_back({c.closest_s, c.guard_s + 0.5});
 
-  // Where the search saw a time's recede plateau end; the slowest change
+  // Where the search saw a time's recede plateau end: a due candidate's
+  // first, so that what made this run is reported by it; the slowest change
   // searched when no candidate lies there.
   auto recede_end = [&](double t) {
-    for (const PassCandidate& c : seen)
-      if (std::fabs(c.closest_s - t) <= c.guard_s + 0.5) return RecedeEnd(c);
+    for (const std::vector<PassCandidate>* candidates : {&due, &seen})
+      for (const PassCandidate& c : *candidates)
+        if (std::fabs(c.closest_s - t) <= c.guard_s + 0.5) return RecedeEnd(c);
     return t + kLargestGuardS + Plateau(kLargestGuardS);
   };
   std::vector<LivePass> passes;
