@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <ctime>
 #include <random>
+#include <thread>
 
 #include "measure/live_measurement.h"
 #include "tools/flyby_simulator.h"
@@ -100,6 +101,31 @@ void BM_LiveTenMinutes(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_LiveTenMinutes)->Unit(benchmark::kSecond)->Iterations(1);
+
+// The same on the worker, fed at eight times the speed of sound arriving
+// (a minute and a quarter): what Append costs the capture (a copy of the
+// kept sound when a run falls due), and that the worker keeps up.
+void BM_LiveAppendWithWorker(benchmark::State& state) {
+  static const std::vector<int16_t> samples = TenMinutes();
+  for (auto _ : state) {
+    LiveMeasurement live(kRate, 1, {});
+    double longest_s = 0;
+    const auto began = std::chrono::steady_clock::now();
+    for (size_t at = 0; at < samples.size(); at += kBlock) {
+      std::this_thread::sleep_until(began + std::chrono::duration<double>(double(at) / kRate / 8));
+      const auto start = std::chrono::steady_clock::now();
+      live.Append(samples.data() + at,
+                  static_cast<int>(std::min<size_t>(kBlock, samples.size() - at)));
+      longest_s =
+          std::max(longest_s,
+                   std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+    }
+    live.Finish();
+    state.counters["longest_append_s"] = longest_s;
+    state.counters["passes"] = static_cast<double>(live.TakeFinished().size());
+  }
+}
+BENCHMARK(BM_LiveAppendWithWorker)->Unit(benchmark::kSecond)->Iterations(1);
 
 }  // namespace
 }  // namespace sonavel
