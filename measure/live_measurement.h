@@ -33,9 +33,12 @@ struct LiveRefusal {
 
 // Measures the passes in a stream of sound as it arrives. It keeps the most
 // recent LiveWindowSeconds() of it and, after every LiveRunEverySeconds() of
-// new sound, looks for passes in them with the measurement's own search; when
-// one has been heard to the end of its recede plateau, the whole measurement
-// runs on the kept sound and the pass (or its refusal) is reported, once.
+// new sound, looks for passes in them with the measurement's own search,
+// which follows the stream frame by frame; when one has been heard to the
+// end of its recede plateau, the whole measurement runs on the kept sound
+// from a side's reach before it, and the pass is reported, once. A refused
+// candidate is reported once too, when that measurement measured no pass
+// (as `measure` names the refused candidate only of a file without one).
 class LiveMeasurement {
  public:
   // Worker: the measurements run on a thread of their own, so that Append
