@@ -167,4 +167,8 @@ std::vector<PassCandidate> HarmonicEvidence::Search(double min_score, int most) 
   return found;
 }
 
+void HarmonicEvidence::ForgetBefore(double time_s) {
+  std::erase_if(scored_, [&](const PassCandidate& c) { return c.closest_s < time_s; });
+}
+
 }  // namespace sonavel

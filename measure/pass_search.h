@@ -51,6 +51,9 @@ class HarmonicEvidence {
   // The strongest passes, best first, each at least `spacing_s` from the
   // others and scoring at least `min_score`.
   std::vector<PassCandidate> Search(double min_score, int most) const;
+  // Drops the scored passes closest before `time_s`: a search that follows
+  // a stream for hours keeps only what it may still report.
+  void ForgetBefore(double time_s);
 
   // The evidence of the last finished step (one value per log bin), and how
   // many steps are finished: what a check of the search can rebuild it from.
