@@ -33,12 +33,12 @@ TemporaryFiles& List() {
   for (;;) {
     while (sigwait(&taken, &signal) != 0) {
     }
+    // Called under the lock, so that a command that takes its `stop` back
+    // knows that it no longer runs.
+    const std::lock_guard<std::mutex> hold(files.lock);
+    if (!files.stop) break;
     std::function<void()> stop;
-    {
-      const std::lock_guard<std::mutex> hold(files.lock);
-      stop.swap(files.stop);
-    }
-    if (!stop) break;
+    stop.swap(files.stop);
     stop();
   }
   // Kept locked to the end: no file is made or renamed any more.
