@@ -24,6 +24,10 @@ struct HwParamsFreer {
 };
 using Pcm = std::unique_ptr<snd_pcm_t, PcmCloser>;
 
+// ALSA's own messages on standard error, such as "Unknown PCM": ours say
+// the same in the user's language, once.
+void Quiet(const char*, int, const char*, int, const char*, ...) {}
+
 std::string ForDevice(std::string text, const std::string& device) {
   ReplaceAll(text, "{device}", device);
   return text;
@@ -69,6 +73,7 @@ class AlsaCapture : public CaptureReader {
 std::unique_ptr<CaptureReader> OpenAlsaCapture(const std::string& device,
                                                const CaptureRequest& request,
                                                const CaptureTexts& texts) {
+  snd_lib_error_set_handler(Quiet);
   snd_pcm_t* raw = nullptr;
   const int opened = snd_pcm_open(&raw, device.c_str(), SND_PCM_STREAM_CAPTURE, 0);
   if (opened == -ENOENT || opened == -ENODEV || opened == -ENXIO)

@@ -10,10 +10,9 @@
 
 #include "app/cli/cli_commands.h"
 #include "app/cli/listen_options.h"
+#include "app/cli/listening_run.h"
 #include "app/cli/temporary_files.h"
 #include "app/printable_text.h"
-#include "capture/block_queue.h"
-#include "capture/live_listener.h"
 #include "capture/sound_input.h"
 #include "controls/errors.h"
 #include "controls/number_format.h"
@@ -21,22 +20,6 @@
 
 namespace sonavel::cli {
 namespace {
-
-// The kept recording as one of the run's listeners. A write that fails ends
-// the run: the file keeps what its last flush counted.
-class RecordingListener : public LiveListener {
- public:
-  explicit RecordingListener(LiveRecordingFile& file) : file_(file) {}
-  void Samples(const int16_t* interleaved, int frames) override {
-    if (failed_) return;
-    failed_ = !file_.Append(interleaved, frames);
-  }
-  bool Failed() const { return failed_; }
-
- private:
-  LiveRecordingFile& file_;
-  bool failed_ = false;
-};
 
 void Say(const std::string& message) {
   std::fprintf(stderr, "sonavel-cli listen: %s\n", PrintableText(message).c_str());
@@ -99,8 +82,6 @@ int Listen(const std::vector<std::string>& args) {
   const int rate = reader.Rate(), channels = reader.Channels();
 
   std::unique_ptr<LiveRecordingFile> file;
-  std::vector<LiveListener*> listeners;
-  std::unique_ptr<RecordingListener> recording;
   if (!o.save_dir.empty()) {
     std::string error;
     file = LiveRecordingFile::Create(o.save_dir, rate, channels, std::time(nullptr), error);
@@ -108,34 +89,20 @@ int Listen(const std::vector<std::string>& args) {
       Say("cannot write the recording: " + error);
       return 1;
     }
-    recording = std::make_unique<RecordingListener>(*file);
-    listeners.push_back(recording.get());
   }
-  // The live measurement of passes joins `listeners` here.
-
   Say("listening on \"" + o.device + "\": " + std::to_string(rate) + " Hz, " +
       std::to_string(channels) + (channels == 1 ? " channel" : " channels") + ", " +
       (file ? "recording to " + file->Path() : "nothing kept (no --save)"));
 
-  // Ten seconds of sound in hand between the threads; past that the input
-  // waits, and a real one overruns, which is told.
-  BlockQueue queue(channels, 10LL * rate);
-  StopOnFirstSignal([&queue] { queue.Close(); });
-  input->Start([&queue](const int16_t* samples, int frames) { queue.Push(samples, frames); },
-               [](const std::string& message) { Say(message); }, [&queue] { queue.Close(); });
-
-  const int64_t limit = o.seconds ? std::llround(*o.seconds * rate) : INT64_MAX;
-  int64_t frames = 0;
-  std::vector<int16_t> block;
-  while (frames < limit && queue.Pop(block)) {
-    const int64_t n =
-        std::min<int64_t>(static_cast<int64_t>(block.size()) / channels, limit - frames);
-    for (LiveListener* listener : listeners) listener->Samples(block.data(), static_cast<int>(n));
-    frames += n;
-    if (recording && recording->Failed()) break;
+  ListeningRun run(*input, o.seconds ? std::llround(*o.seconds * rate) : INT64_MAX);
+  std::unique_ptr<RecordingListener> recording;
+  if (file) {
+    recording = std::make_unique<RecordingListener>(*file, run);
+    run.Add(*recording);
   }
-  queue.Close();
-  input->Stop();
+  // The live measurement of passes joins the run here, as another listener.
+  StopOnFirstSignal([&run] { run.Stop(); });
+  const int64_t frames = run.Run();
   StopOnFirstSignal(nullptr);
 
   int status = 0;

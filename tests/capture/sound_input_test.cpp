@@ -10,42 +10,13 @@
 
 #include "capture/block_queue.h"
 #include "controls/edition.h"
+#include "support/scripted_capture_reader.h"
 
 namespace sonavel {
 namespace {
 
-// Hands out the planned results in order: a block of `frames` frames whose
-// samples count up, or an error; after the plan, the error `after`.
-class ScriptedReader : public CaptureReader {
- public:
-  ScriptedReader(std::vector<long> plan, long after) : plan_(std::move(plan)), after_(after) {}
-
-  long Read(int16_t* samples, int frames) override {
-    if (next_ >= plan_.size()) return after_;
-    const long result = plan_[next_++];
-    for (long i = 0; i < result * kChannels && i < long{frames} * kChannels; ++i)
-      samples[i] = static_cast<int16_t>(counter_++);
-    return result;
-  }
-  int Recover(int error) override {
-    recovered.push_back(error);
-    return 0;
-  }
-  const std::string& Device() const override { return device_; }
-  int Rate() const override { return 8000; }
-  int Channels() const override { return kChannels; }
-  int PeriodFrames() const override { return 64; }
-
-  static constexpr int kChannels = 2;
-  std::vector<int> recovered;
-
- private:
-  std::vector<long> plan_;
-  long after_;
-  size_t next_ = 0;
-  int counter_ = 0;
-  std::string device_ = "usb-mic";
-};
+using test::CountingSamples;
+using test::ScriptedCaptureReader;
 
 // What one run of the capture thread handed out, until the reader's error ends it.
 struct Outcome {
@@ -57,10 +28,10 @@ struct Outcome {
 };
 
 Outcome RunUntilTheEnd(std::vector<long> plan, long after, const Edition& edition) {
-  auto reader = std::make_unique<ScriptedReader>(std::move(plan), after);
+  auto reader = std::make_unique<ScriptedCaptureReader>(std::move(plan), after);
   SoundInput input(std::move(reader), edition.Capture);
   Outcome o;
-  BlockQueue queue(ScriptedReader::kChannels, 1 << 20);
+  BlockQueue queue(2, 1 << 20);
   std::mutex lock;
   input.Start([&queue](const int16_t* s, int frames) { queue.Push(s, frames); },
               [&](const std::string& message) {
@@ -79,18 +50,12 @@ Outcome RunUntilTheEnd(std::vector<long> plan, long after, const Edition& editio
   return o;
 }
 
-std::vector<int16_t> Counting(int count) {
-  std::vector<int16_t> v(static_cast<size_t>(count));
-  for (int i = 0; i < count; ++i) v[static_cast<size_t>(i)] = static_cast<int16_t>(i);
-  return v;
-}
-
 class DeviceGoneTest : public ::testing::TestWithParam<long> {};
 
 TEST_P(DeviceGoneTest, TheBlocksBeforeTheDeviceWentAwayAreKeptAndTheRunEndsSayingSo) {
   const Outcome o = RunUntilTheEnd({64, 64, 30}, GetParam(), kEnglishEdition);
   EXPECT_TRUE(o.ended);
-  EXPECT_EQ(o.samples, Counting((64 + 64 + 30) * 2));
+  EXPECT_EQ(o.samples, CountingSamples((64 + 64 + 30) * 2));
   ASSERT_TRUE(o.failure.has_value());
   EXPECT_EQ(*o.failure,
             "The sound input \"usb-mic\" went away while listening; the sound captured up to "
@@ -109,9 +74,9 @@ TEST(SoundInputTest, TheGermanEditionSaysItInGerman) {
 }
 
 TEST(SoundInputTest, OverrunsAreRecoveredCountedAndToldWhileListeningGoesOn) {
-  auto reader =
-      std::make_unique<ScriptedReader>(std::vector<long>{64, -EPIPE, 64, -EPIPE, 10}, -ENODEV);
-  ScriptedReader* seen = reader.get();
+  auto reader = std::make_unique<ScriptedCaptureReader>(
+      std::vector<long>{64, -EPIPE, 64, -EPIPE, 10}, -ENODEV);
+  ScriptedCaptureReader* seen = reader.get();
   SoundInput input(std::move(reader), kEnglishEdition.Capture);
   std::vector<int16_t> samples;
   std::vector<std::string> notices;
@@ -126,7 +91,7 @@ TEST(SoundInputTest, OverrunsAreRecoveredCountedAndToldWhileListeningGoesOn) {
   for (std::vector<int16_t> block; queue.Pop(block);)
     samples.insert(samples.end(), block.begin(), block.end());
   input.Stop();
-  EXPECT_EQ(samples, Counting((64 + 64 + 10) * 2));
+  EXPECT_EQ(samples, CountingSamples((64 + 64 + 10) * 2));
   EXPECT_EQ(input.Overruns(), 2);
   EXPECT_EQ(seen->recovered, (std::vector<int>{-EPIPE, -EPIPE}));
   ASSERT_EQ(notices.size(), 2u);
@@ -145,7 +110,7 @@ TEST(SoundInputTest, AnotherErrorEndsTheRunWithTheSystemsReason) {
 TEST(SoundInputTest, StopEndsAnEndlessInputWithoutAFailure) {
   // An input that never ends: a block each read.
   std::vector<long> plan(1000000, 16);
-  auto reader = std::make_unique<ScriptedReader>(std::move(plan), -ENODEV);
+  auto reader = std::make_unique<ScriptedCaptureReader>(std::move(plan), -ENODEV);
   SoundInput input(std::move(reader), kEnglishEdition.Capture);
   BlockQueue queue(2, 256);  // full after 16 blocks: the thread waits in Push
   bool ended = false;
@@ -153,7 +118,7 @@ TEST(SoundInputTest, StopEndsAnEndlessInputWithoutAFailure) {
               [](const std::string&) {}, [&ended] { ended = true; });
   std::vector<int16_t> block;
   ASSERT_TRUE(queue.Pop(block));
-  EXPECT_EQ(block, Counting(32));
+  EXPECT_EQ(block, CountingSamples(32));
   queue.Close();  // as the command does before Stop: a waiting Push returns
   input.Stop();
   EXPECT_TRUE(ended);

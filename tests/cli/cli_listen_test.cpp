@@ -174,6 +174,7 @@ TEST_F(CliListenTest, ANameThatIsNoDeviceIsToldInEnglishWithStatusOne) {
   EXPECT_EQ(run.status, 1);
   EXPECT_NE(run.err.find("There is no sound input \"sonavel_no_such_input\""), std::string::npos)
       << run.err;
+  EXPECT_EQ(run.err.find("ALSA lib"), std::string::npos) << "ALSA's own words, too: " << run.err;
   EXPECT_TRUE(Saved().empty());
 }
 
