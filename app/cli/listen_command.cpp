@@ -15,7 +15,6 @@
 #include "app/printable_text.h"
 #include "capture/sound_input.h"
 #include "controls/errors.h"
-#include "controls/number_format.h"
 #include "wav/live_recording_file.h"
 
 namespace sonavel::cli {
@@ -94,7 +93,7 @@ int Listen(const std::vector<std::string>& args) {
       std::to_string(channels) + (channels == 1 ? " channel" : " channels") + ", " +
       (file ? "recording to " + file->Path() : "nothing kept (no --save)"));
 
-  ListeningRun run(*input, o.seconds ? std::llround(*o.seconds * rate) : INT64_MAX);
+  ListeningRun run(*input, o.seconds ? std::llround(*o.seconds * rate) : INT64_MAX, Say);
   std::unique_ptr<RecordingListener> recording;
   if (file) {
     recording = std::make_unique<RecordingListener>(*file, run);

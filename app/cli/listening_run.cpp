@@ -1,26 +1,22 @@
 #include "app/cli/listening_run.h"
 
 #include <algorithm>
-#include <cstdio>
-
-#include "app/printable_text.h"
+#include <utility>
 
 namespace sonavel::cli {
 
 // Ten seconds of sound in hand between the threads; past that the input
 // waits, and a real one overruns, which is told.
-ListeningRun::ListeningRun(SoundInput& input, int64_t frame_limit)
+ListeningRun::ListeningRun(SoundInput& input, int64_t frame_limit, SoundInput::Notice notice)
     : input_(input),
       limit_(frame_limit),
+      notice_(std::move(notice)),
       queue_(input.Reader().Channels(), 10LL * input.Reader().Rate()) {}
 
 int64_t ListeningRun::Run() {
   const int channels = input_.Reader().Channels();
   input_.Start([this](const int16_t* samples, int frames) { queue_.Push(samples, frames); },
-               [](const std::string& message) {
-                 std::fprintf(stderr, "sonavel-cli listen: %s\n", PrintableText(message).c_str());
-               },
-               [this] { queue_.Close(); });
+               notice_, [this] { queue_.Close(); });
   int64_t frames = 0;
   std::vector<int16_t> block;
   while (frames < limit_ && queue_.Pop(block)) {

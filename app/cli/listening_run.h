@@ -12,10 +12,10 @@ namespace sonavel::cli {
 
 // One listening run: the input's blocks handed to every listener in order,
 // on the thread that calls Run, until `frame_limit` frames, the input's end
-// or Stop.
+// or Stop. The input's notices (overruns) go to `notice`, on its thread.
 class ListeningRun {
  public:
-  ListeningRun(SoundInput& input, int64_t frame_limit);
+  ListeningRun(SoundInput& input, int64_t frame_limit, SoundInput::Notice notice);
 
   void Add(LiveListener& listener) { listeners_.push_back(&listener); }
   // From any thread, such as a signal's: the blocks captured so far are
@@ -28,6 +28,7 @@ class ListeningRun {
  private:
   SoundInput& input_;
   const int64_t limit_;
+  SoundInput::Notice notice_;
   BlockQueue queue_;
   std::vector<LiveListener*> listeners_;
 };

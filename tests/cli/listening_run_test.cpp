@@ -42,13 +42,15 @@ RunResult RunOn(std::vector<long> plan, long after, int64_t limit) {
   std::string error;
   auto file = LiveRecordingFile::Create(dir.Path().string(), 8000, 2, std::time(nullptr), error);
   EXPECT_TRUE(file) << error;
-  ListeningRun run(input, limit);
+  std::vector<std::string> notices;
+  ListeningRun run(input, limit, [&notices](const std::string& n) { notices.push_back(n); });
   RecordingListener recording(*file, run);
   RunResult r;
   run.Add(recording);
   run.Add(r.seen);
   r.frames = run.Run();
   r.failure = input.Failure();
+  EXPECT_TRUE(notices.empty());
   EXPECT_TRUE(file->Close()) << file->Error();
   const std::vector<uint8_t> bytes = test::ReadFileBytes(file->Path());
   r.file_samples.resize((bytes.size() - 44) / 2);
