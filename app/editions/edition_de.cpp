@@ -256,8 +256,9 @@ const Edition kGermanEdition = {
             .Disappeared = "Der Toneingang \"{device}\" ist während des Zuhörens verschwunden; "
                            "der bis dahin aufgenommene Ton bleibt erhalten",
             .Failed = "Die Aufnahme über den Toneingang \"{device}\" ist fehlgeschlagen",
-            .Overrun = "Ton von \"{device}\" ging verloren, weil der Rechner nicht nachkam "
-                       "(bisher {count}-mal); das Zuhören geht weiter",
+            .Overrun =
+                "Ton vom Toneingang \"{device}\" ging verloren, weil der Rechner nicht nachkam "
+                "(bisher {count}-mal); das Zuhören geht weiter",
         },
     .Desktop =
         {
