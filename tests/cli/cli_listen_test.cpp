@@ -46,7 +46,7 @@ SavedWav ReadSaved(const fs::path& path) {
   w.rate = static_cast<int>(Le32(b, 24));
   w.data_size = Le32(b, 40);
   w.samples.resize((b.size() - 44) / 2);
-  std::memcpy(w.samples.data(), b.data() + 44, w.samples.size() * 2);
+  if (!w.samples.empty()) std::memcpy(w.samples.data(), b.data() + 44, w.samples.size() * 2);
   return w;
 }
 

@@ -54,7 +54,8 @@ RunResult RunOn(std::vector<long> plan, long after, int64_t limit) {
   EXPECT_TRUE(file->Close()) << file->Error();
   const std::vector<uint8_t> bytes = test::ReadFileBytes(file->Path());
   r.file_samples.resize((bytes.size() - 44) / 2);
-  std::memcpy(r.file_samples.data(), bytes.data() + 44, r.file_samples.size() * 2);
+  if (!r.file_samples.empty())
+    std::memcpy(r.file_samples.data(), bytes.data() + 44, r.file_samples.size() * 2);
   return r;
 }
 

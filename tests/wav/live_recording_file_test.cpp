@@ -33,7 +33,7 @@ std::pair<uint32_t, std::vector<int16_t>> Counted(const std::string& path) {
   EXPECT_EQ(Le32(b, 4), Le32(b, 40) + 36);
   std::vector<int16_t> samples(Le32(b, 40) / 2);
   EXPECT_LE(44 + samples.size() * 2, b.size());
-  std::memcpy(samples.data(), b.data() + 44, samples.size() * 2);
+  if (!samples.empty()) std::memcpy(samples.data(), b.data() + 44, samples.size() * 2);
   return {Le32(b, 40), samples};
 }
 
