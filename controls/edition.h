@@ -129,6 +129,21 @@ struct PlaybackTexts {
   std::string Rate;      // {n} stands for the rate in Hz
 };
 
+// The messages of listening through a sound input; {device} stands for its
+// name. The system's reason follows CannotOpen, CannotCapture and Failed after ": ".
+struct CaptureTexts {
+  std::string NoDevice;    // no input of that name
+  std::string DeviceBusy;  // another program holds it
+  std::string CannotOpen;
+  std::string CannotCapture;  // it takes no 16-bit samples in one or two channels
+  // It went away while listening (unplugged): what was captured is kept.
+  std::string Disappeared;
+  std::string Failed;
+  // Sound was lost because the reading fell behind; {count} stands for how
+  // often so far. Listening goes on.
+  std::string Overrun;
+};
+
 // The texts of the desktop services around the window: dialogs, printing,
 // the picture kept as a file, and the language of Qt's own dialogs.
 struct DesktopTexts {
@@ -247,6 +262,7 @@ struct Edition {
   PanelTexts Panel;
   IntensityTexts Intensity;
   PlaybackTexts Playback;
+  CaptureTexts Capture;
   DesktopTexts Desktop;
   LoadTexts Load;
   ResultTexts Results;

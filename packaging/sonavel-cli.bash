@@ -9,7 +9,7 @@ _sonavel_cli()
     local cur prev words cword
     _init_completion || return
 
-    local commands='info render spectra speed measure help'
+    local commands='info render spectra speed measure listen help'
     if ((cword == 1)); then
         COMPREPLY=($(compgen -W "$commands --help --version" -- "$cur"))
         return
@@ -25,6 +25,7 @@ _sonavel_cli()
         render | spectra) options="$analysis --" ;;
         speed) options='--upper --lower --temp --rate' ;;
         measure) options='--temp --format --fmin --fmax --plot --near --explain --' ;;
+        listen) options='--device --save --seconds --rate --channels --temp --format' ;;
         *) return ;;
     esac
 
@@ -34,12 +35,21 @@ _sonavel_cli()
         --channel) COMPREPLY=($(compgen -W 'left right both' -- "$cur")) && return ;;
         --fft) COMPREPLY=($(compgen -W '128 256 512 1024' -- "$cur")) && return ;;
         --accuracy) COMPREPLY=($(compgen -W 'normal fine' -- "$cur")) && return ;;
-        --format) COMPREPLY=($(compgen -W 'text csv json' -- "$cur")) && return ;;
+        --format)
+            [[ $command == listen ]] && COMPREPLY=($(compgen -W 'text json' -- "$cur")) ||
+                COMPREPLY=($(compgen -W 'text csv json' -- "$cur"))
+            return
+            ;;
+        --channels) COMPREPLY=($(compgen -W '1 2' -- "$cur")) && return ;;
+        --save)
+            _filedir -d
+            return
+            ;;
         --temp)
             [[ $cur == *[0-9] ]] && COMPREPLY=("${cur}C" "${cur}F")
             return
             ;;
-        --threshold | --points | --size | --start | --upper | --lower | --rate | --fmin | --fmax | --near)
+        --threshold | --points | --size | --start | --upper | --lower | --rate | --fmin | --fmax | --near | --device | --seconds)
             return
             ;;
         --plot)

@@ -6,6 +6,7 @@
 #include <optional>
 
 #include "app/cli/cli_options.h"
+#include "app/cli/measure_options.h"
 #include "app/cli/output_file.h"
 #include "app/cli/recording_analysis.h"
 #include "app/label_font.h"
@@ -310,9 +311,7 @@ int Speed(const std::vector<std::string>& args) {
   options.Number("--rate", rate, rates);
   if (!options.Parse(args)) return Help(kSpeedHelp);
   if (f_up == 0 || f_down == 0) throw UsageError("give both --upper HZ and --lower HZ");
-  const double celsius = Celsius("--temp", temp);
-  if (celsius < -50 || celsius > 60)
-    throw UsageError("--temp: '" + temp + "' is not from -50C to 60C (-58F to 140F)");
+  const double celsius = AirCelsius(temp);
   // The frequencies as positions on the drawing's scale, where 512 is half the rate.
   const double pu = f_up * 1024 / rate, pl = f_down * 1024 / rate;
   try {

@@ -14,11 +14,14 @@ int Spectra(const std::vector<std::string>& args);
 int Speed(const std::vector<std::string>& args);
 // Exit status 1 also when a file gave no measurement.
 int Measure(const std::vector<std::string>& args);
+// Exit status 1 also when the device went away while listening.
+int Listen(const std::vector<std::string>& args);
 
 extern const char* const kInfoHelp;
 extern const char* const kRenderHelp;
 extern const char* const kSpectraHelp;
 extern const char* const kSpeedHelp;
 extern const char* const kMeasureHelp;
+extern const char* const kListenHelp;
 
 }  // namespace sonavel::cli

@@ -19,6 +19,13 @@ void ParseNear(const std::string& text, MeasureSettings& settings) {
   }
 }
 
+double AirCelsius(const std::string& text) {
+  const double celsius = Celsius("--temp", text);
+  if (celsius < -50 || celsius > 60)
+    throw UsageError("--temp: '" + text + "' is not from -50C to 60C (-58F to 140F)");
+  return celsius;
+}
+
 bool ParseMeasure(const std::vector<std::string>& args, MeasureOptions& o) {
   Options options;
   std::string temp;
@@ -44,9 +51,7 @@ bool ParseMeasure(const std::vector<std::string>& args, MeasureOptions& o) {
     throw UsageError("--explain takes one recording, not " + std::to_string(o.files.size()));
   // Nobody said how warm it was: a mild day, and the interval holds the guess.
   o.settings.temperature_assumed = !temp_given;
-  const double celsius = temp_given ? Celsius("--temp", temp) : 15.0;
-  if (celsius < -50 || celsius > 60)
-    throw UsageError("--temp: '" + temp + "' is not from -50C to 60C (-58F to 140F)");
+  const double celsius = temp_given ? AirCelsius(temp) : 15.0;
   if (fmin > 0 && fmax > 0 && fmax <= fmin)
     throw UsageError("--fmax " + NumberText(fmax) + " is not above --fmin " + NumberText(fmin));
   o.settings.temperature_c = celsius;

@@ -21,6 +21,10 @@ struct MeasureOptions {
 // that it assumed it.
 bool ParseMeasure(const std::vector<std::string>& args, MeasureOptions& o);
 
+// The air's temperature as --temp gives it ("20C", "68F"), in degrees
+// Celsius, from -50C to 60C; a UsageError otherwise.
+double AirCelsius(const std::string& text);
+
 // The hint of --near: "TIME" or "TIME:HZ", TIME in seconds (0 or more), HZ
 // above 0; a UsageError otherwise. Sets near_time_s and near_hz (0: no tone).
 void ParseNear(const std::string& text, MeasureSettings& settings);

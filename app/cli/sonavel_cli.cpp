@@ -23,6 +23,8 @@ const char* kHelp =
     "  speed --upper HZ --lower HZ   the speed from the two frequencies of a tone\n"
     "  measure FILE...               the speed of every fly-by in the recordings, measured\n"
     "                                automatically, as text, CSV or JSON\n"
+    "  listen [--save DIR]           listen to a microphone and keep the sound as a\n"
+    "                                recording\n"
     "\n"
     "'sonavel-cli COMMAND --help' tells more of each command; 'sonavel-cli --version'\n"
     "shows the version and license.\n";
@@ -37,11 +39,8 @@ struct Command {
 int main(int argc, char** argv) {
   using namespace sonavel::cli;
   RemoveTemporaryFilesOnSignals();
-  const Command commands[] = {{"info", Info},
-                              {"render", Render},
-                              {"spectra", Spectra},
-                              {"speed", Speed},
-                              {"measure", Measure}};
+  const Command commands[] = {{"info", Info},   {"render", Render},   {"spectra", Spectra},
+                              {"speed", Speed}, {"measure", Measure}, {"listen", Listen}};
   const std::vector<std::string> args(argv + 1, argv + argc);
   if (args.empty() || args[0] == "-h" || args[0] == "--help" || args[0] == "help") {
     std::fputs(kHelp, args.empty() ? stderr : stdout);

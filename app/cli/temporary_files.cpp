@@ -16,6 +16,7 @@ namespace {
 struct TemporaryFiles {
   std::mutex lock;
   std::set<std::string> names;
+  std::function<void()> stop;  // taken by the first signal
 };
 
 // Never destroyed: the signal thread may reach it while the program exits.
@@ -28,9 +29,18 @@ TemporaryFiles& List() {
 // that the caller sees the program ended by it, as without this thread.
 [[noreturn]] void RemoveOnSignal(sigset_t taken) {
   int signal = 0;
-  while (sigwait(&taken, &signal) != 0) {
-  }
   TemporaryFiles& files = List();
+  for (;;) {
+    while (sigwait(&taken, &signal) != 0) {
+    }
+    // Called under the lock, so that a command that takes its `stop` back
+    // knows that it no longer runs.
+    const std::lock_guard<std::mutex> hold(files.lock);
+    if (!files.stop) break;
+    std::function<void()> stop;
+    stop.swap(files.stop);
+    stop();
+  }
   // Kept locked to the end: no file is made or renamed any more.
   files.lock.lock();
   for (const std::string& name : files.names) unlink(name.c_str());
@@ -59,6 +69,12 @@ void RemoveTemporaryFilesOnSignals() {
   // Threads inherit the mask, so only the thread that waits receives them.
   pthread_sigmask(SIG_BLOCK, &taken, nullptr);
   std::thread(RemoveOnSignal, taken).detach();
+}
+
+void StopOnFirstSignal(std::function<void()> stop) {
+  TemporaryFiles& files = List();
+  const std::lock_guard<std::mutex> hold(files.lock);
+  files.stop = std::move(stop);
 }
 
 int MakeTemporaryFile(std::string& name_template) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <string>
 
 namespace sonavel::cli {
@@ -14,6 +15,12 @@ namespace sonavel::cli {
 // the program by the same signal. A signal ignored at the start stays
 // ignored, as nohup and a shell's background jobs expect.
 void RemoveTemporaryFilesOnSignals();
+
+// A command that ends its work itself on a signal (listen closes its
+// recording) registers `stop` here: the first SIGINT, SIGTERM or SIGHUP then
+// calls it, on the signal thread, instead of ending the program; a second
+// one ends it as usual.
+void StopOnFirstSignal(std::function<void()> stop);
 
 // mkstemp, with the name made kept in the list: the descriptor, or -1 with errno set.
 int MakeTemporaryFile(std::string& name_template);

@@ -246,6 +246,20 @@ const Edition kGermanEdition = {
             .Channels = "{n} Kanäle",
             .Rate = "{n} Hz",
         },
+    .Capture =
+        {
+            .NoDevice = "Es gibt keinen Toneingang \"{device}\"",
+            .DeviceBusy = "Der Toneingang \"{device}\" wird von einem anderen Programm belegt",
+            .CannotOpen = "Der Toneingang \"{device}\" lässt sich nicht öffnen",
+            .CannotCapture = "Der Toneingang \"{device}\" kann keine 16-Bit-Samples in einem "
+                             "oder zwei Kanälen aufnehmen",
+            .Disappeared = "Der Toneingang \"{device}\" ist während des Zuhörens verschwunden; "
+                           "der bis dahin aufgenommene Ton bleibt erhalten",
+            .Failed = "Die Aufnahme über den Toneingang \"{device}\" ist fehlgeschlagen",
+            .Overrun =
+                "Ton vom Toneingang \"{device}\" ging verloren, weil der Rechner nicht nachkam "
+                "(bisher {count}-mal); das Zuhören geht weiter",
+        },
     .Desktop =
         {
             .AllRecordingsFilter = "Alle Ton- und Videodateien",

@@ -210,6 +210,19 @@ const Edition kEnglishEdition = {
             .Channels = "{n} channels",
             .Rate = "{n} Hz",
         },
+    .Capture =
+        {
+            .NoDevice = "There is no sound input \"{device}\"",
+            .DeviceBusy = "The sound input \"{device}\" is in use by another program",
+            .CannotOpen = "Cannot open the sound input \"{device}\"",
+            .CannotCapture =
+                "The sound input \"{device}\" cannot record 16-bit samples in one or two channels",
+            .Disappeared = "The sound input \"{device}\" went away while listening; the sound "
+                           "captured up to then is kept",
+            .Failed = "Listening on the sound input \"{device}\" failed",
+            .Overrun = "Sound from \"{device}\" was lost because the computer fell behind "
+                       "({count} times so far); listening goes on",
+        },
     .Desktop =
         {
             .AllRecordingsFilter = "All sound and video files",

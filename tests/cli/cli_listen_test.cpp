@@ -1,0 +1,241 @@
+// sonavel-cli listen through real ALSA: a test configuration whose capture
+// device reads a raw file made here (listen_alsa.conf), faster than real time.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "support/program_run.h"
+#include "support/temp_dir.h"
+
+namespace sonavel {
+namespace {
+
+namespace fs = std::filesystem;
+
+// A 16-bit PCM WAV file as the live recording writes it: the header's
+// values and every sample after it, also those past its data size.
+struct SavedWav {
+  int channels = 0, rate = 0;
+  uint32_t riff_size = 0, data_size = 0;
+  std::vector<int16_t> samples;  // all bytes after the header
+};
+
+uint32_t Le32(const std::string& b, size_t at) {
+  return uint32_t(uint8_t(b[at])) | uint32_t(uint8_t(b[at + 1])) << 8 |
+         uint32_t(uint8_t(b[at + 2])) << 16 | uint32_t(uint8_t(b[at + 3])) << 24;
+}
+
+SavedWav ReadSaved(const fs::path& path) {
+  const std::string b = test::ReadBytes(path);
+  SavedWav w;
+  if (b.size() < 44) return w;
+  EXPECT_EQ(b.substr(0, 4), "RIFF");
+  EXPECT_EQ(b.substr(8, 8), "WAVEfmt ");
+  EXPECT_EQ(b.substr(36, 4), "data");
+  EXPECT_EQ(uint8_t(b[34]), 16);  // bits per sample
+  w.riff_size = Le32(b, 4);
+  w.channels = uint8_t(b[22]);
+  w.rate = static_cast<int>(Le32(b, 24));
+  w.data_size = Le32(b, 40);
+  w.samples.resize((b.size() - 44) / 2);
+  if (!w.samples.empty()) std::memcpy(w.samples.data(), b.data() + 44, w.samples.size() * 2);
+  return w;
+}
+
+class CliListenTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    setenv("ALSA_CONFIG_PATH", SONAVEL_LISTEN_ALSA_CONF, 1);
+    fs::create_directory(save_);
+  }
+  void TearDown() override { unsetenv("ALSA_CONFIG_PATH"); }
+
+  // A source of `frames` frames that no two places share, as the device reads it.
+  std::vector<int16_t> MakeSource(int64_t frames, int channels) {
+    std::vector<int16_t> samples(static_cast<size_t>(frames * channels));
+    uint32_t state = 12345;
+    for (int16_t& s : samples) {
+      state = state * 1664525u + 1013904223u;
+      s = static_cast<int16_t>(state >> 16);
+    }
+    std::ofstream(source_, std::ios::binary)
+        .write(reinterpret_cast<const char*>(samples.data()),
+               static_cast<std::streamsize>(samples.size() * 2));
+    return samples;
+  }
+
+  std::string Device() const { return "sonavel_test_source:INFILE='" + source_ + "'"; }
+
+  test::ProgramRun Listen(const std::string& options) {
+    return test::RunProgram(
+        std::string(SONAVEL_CLI) + " listen --device \"" + Device() + "\" " + options, dir_.Path());
+  }
+
+  // The one recording in the save folder; empty when there is none.
+  std::vector<fs::path> Saved() const {
+    std::vector<fs::path> files;
+    for (const auto& entry : fs::directory_iterator(save_)) files.push_back(entry.path());
+    return files;
+  }
+
+  // Starts listen in the background, saving into the folder.
+  pid_t Start(const std::vector<std::string>& extra) {
+    std::vector<std::string> argv = {SONAVEL_CLI, "listen", "--device", Device(), "--save", save_};
+    argv.insert(argv.end(), extra.begin(), extra.end());
+    err_ = fopen(dir_.PathOf("bg-stderr.txt").c_str(), "w");
+    const pid_t pid = test::StartProgram(argv, dir_.PathOf("bg-stdout.txt"), fileno(err_));
+    fclose(err_);
+    return pid;
+  }
+
+  // Waits, without a deadline, until the recording holds `bytes` of samples.
+  fs::path WaitForSamples(uintmax_t bytes) {
+    for (;;) {
+      for (const fs::path& file : Saved()) {
+        std::error_code ec;
+        if (fs::file_size(file, ec) >= 44 + bytes && !ec) return file;
+      }
+      usleep(1000);
+    }
+  }
+
+  test::TempDir dir_{"sonavel-cli-listen"};
+  std::string source_ = dir_.PathOf("source.raw");
+  std::string save_ = dir_.PathOf("saved");
+  FILE* err_ = nullptr;
+};
+
+struct Capture {
+  int channels, rate;
+  const char* seconds;
+  int64_t frames;  // seconds * rate
+};
+
+class CliListenCaptureTest : public CliListenTest, public ::testing::WithParamInterface<Capture> {};
+
+// The source runs far faster than real time, so a count of wall time would
+// keep many times the frames: the exact count shows that the seconds are of sound.
+TEST_P(CliListenCaptureTest, TheSavedRecordingHoldsExactlyTheCapturedSamples) {
+  const Capture c = GetParam();
+  const std::vector<int16_t> source = MakeSource(c.frames + c.rate, c.channels);
+  const test::ProgramRun run =
+      Listen("--save " + save_ + " --seconds " + c.seconds + " --rate " + std::to_string(c.rate) +
+             " --channels " + std::to_string(c.channels));
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_NE(run.err.find(std::to_string(c.rate) + " Hz"), std::string::npos) << run.err;
+  EXPECT_NE(run.err.find("(" + std::to_string(c.frames) + " frames)"), std::string::npos)
+      << run.err;
+  const std::vector<fs::path> files = Saved();
+  ASSERT_EQ(files.size(), 1u);
+  EXPECT_EQ(files[0].filename().string().rfind("sonavel-", 0), 0u);
+  const SavedWav wav = ReadSaved(files[0]);
+  EXPECT_EQ(wav.channels, c.channels);
+  EXPECT_EQ(wav.rate, c.rate);
+  EXPECT_EQ(wav.data_size, c.frames * c.channels * 2);
+  EXPECT_EQ(wav.riff_size, wav.data_size + 36);
+  ASSERT_EQ(static_cast<int64_t>(wav.samples.size()), c.frames * c.channels);
+  EXPECT_TRUE(std::equal(wav.samples.begin(), wav.samples.end(), source.begin()));
+
+  const test::ProgramRun info =
+      test::RunProgram(std::string(SONAVEL_CLI) + " info " + files[0].string(), dir_.Path());
+  ASSERT_EQ(info.status, 0) << info.err;
+  EXPECT_NE(info.out.find("Frames in file:   " + std::to_string(c.frames) + "\n"),
+            std::string::npos)
+      << info.out;
+}
+
+INSTANTIATE_TEST_SUITE_P(Formats, CliListenCaptureTest,
+                         ::testing::Values(Capture{2, 48000, "3", 144000},
+                                           Capture{1, 48000, "2", 96000},
+                                           Capture{2, 44100, "1.5", 66150},
+                                           Capture{1, 22050, "2.5", 55125}));
+
+TEST_F(CliListenTest, WithoutSaveNothingIsWritten) {
+  MakeSource(48000 * 2, 2);
+  const test::ProgramRun run = Listen("--seconds 1");
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_NE(run.err.find("listened for 1.000 s; nothing kept"), std::string::npos) << run.err;
+  EXPECT_TRUE(Saved().empty());
+}
+
+TEST_F(CliListenTest, ANameThatIsNoDeviceIsToldInEnglishWithStatusOne) {
+  const test::ProgramRun run =
+      test::RunProgram(std::string(SONAVEL_CLI) + " listen --device sonavel_no_such_input --save " +
+                           save_ + " --seconds 1",
+                       dir_.Path());
+  EXPECT_EQ(run.status, 1);
+  EXPECT_NE(run.err.find("There is no sound input \"sonavel_no_such_input\""), std::string::npos)
+      << run.err;
+  EXPECT_EQ(run.err.find("ALSA lib"), std::string::npos) << "ALSA's own words, too: " << run.err;
+  EXPECT_TRUE(Saved().empty());
+}
+
+// A kill between two flushes leaves a complete recording of the sound up to
+// the last flush; the samples after it are the source's too.
+TEST_F(CliListenTest, ARunKilledMidWayLeavesARecordingThatOpensAndIsAPrefixOfTheSource) {
+  // Twenty minutes at 8 kHz, a flush per 8000 frames: the kill lands long before the end.
+  const int rate = 8000;
+  const std::vector<int16_t> source = MakeSource(int64_t{rate} * 1200, 1);
+  const pid_t pid = Start({"--rate", "8000", "--channels", "1", "--seconds", "1100"});
+  ASSERT_GT(pid, 0);
+  const fs::path file = WaitForSamples(3 * rate * 2);
+  ASSERT_EQ(kill(pid, SIGKILL), 0);
+  int status = 0;
+  ASSERT_EQ(waitpid(pid, &status, 0), pid);
+  ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << "ended before the kill";
+
+  const SavedWav wav = ReadSaved(file);
+  EXPECT_GE(wav.data_size, uint32_t{2} * rate * 2);  // a flush at each second of sound
+  EXPECT_EQ(wav.data_size % (rate * 2), 0u);
+  EXPECT_EQ(wav.riff_size, wav.data_size + 36);
+  ASSERT_LE(wav.samples.size(), source.size());
+  ASSERT_GE(wav.samples.size(), wav.data_size / 2);
+  EXPECT_TRUE(std::equal(wav.samples.begin(), wav.samples.end(), source.begin()));
+  const test::ProgramRun info =
+      test::RunProgram(std::string(SONAVEL_CLI) + " info " + file.string(), dir_.Path());
+  EXPECT_EQ(info.status, 0) << info.err;
+}
+
+// SIGINT and SIGTERM end the listening as the user asked: the recording is
+// closed with every sample counted in its header, and the status is 0.
+TEST_F(CliListenTest, ASignalEndsTheRunWithTheRecordingClosedWhole) {
+  for (const int signal : {SIGINT, SIGTERM}) {
+    SCOPED_TRACE(signal);
+    for (const fs::path& old : Saved()) fs::remove(old);
+    const int rate = 8000;
+    const std::vector<int16_t> source = MakeSource(int64_t{rate} * 1200, 1);
+    const pid_t pid = Start({"--rate", "8000", "--channels", "1", "--seconds", "1100"});
+    ASSERT_GT(pid, 0);
+    const fs::path file = WaitForSamples(2 * rate * 2);
+    ASSERT_EQ(kill(pid, signal), 0);
+    int status = 0;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    ASSERT_TRUE(WIFEXITED(status)) << "ended by the signal, not by itself";
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    const SavedWav wav = ReadSaved(file);
+    EXPECT_EQ(wav.data_size, wav.samples.size() * 2);
+    EXPECT_LT(wav.samples.size(), size_t{rate} * 1100);
+    EXPECT_TRUE(std::equal(wav.samples.begin(), wav.samples.end(), source.begin()));
+    const std::string err = test::ReadBytes(dir_.PathOf("bg-stderr.txt"));
+    EXPECT_NE(err.find("kept " + file.string() + ": "), std::string::npos) << err;
+  }
+}
+
+TEST_F(CliListenTest, WrongOptionsAreUsageErrors) {
+  for (const char* options : {"--seconds 0", "--channels 3", "--temp 20", "--format csv",
+                              "--save /nonexistent-folder", "extra.wav"}) {
+    const test::ProgramRun run = Listen(options);
+    EXPECT_EQ(run.status, 2) << options << "\n" << run.err;
+  }
+}
+
+}  // namespace
+}  // namespace sonavel
