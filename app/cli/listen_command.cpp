@@ -11,6 +11,7 @@
 #include "app/cli/cli_commands.h"
 #include "app/cli/listen_options.h"
 #include "app/cli/listening_run.h"
+#include "app/cli/live_pass_printer.h"
 #include "app/cli/temporary_files.h"
 #include "app/printable_text.h"
 #include "capture/sound_input.h"
@@ -57,6 +58,9 @@ const char* const kListenHelp =
     "  -h, --help      show this help\n"
     "\n"
     "SIGINT (Ctrl+C) or SIGTERM ends the listening; the recording is closed complete.\n"
+    "Each pass is written to standard output as soon as its recede has been heard,\n"
+    "with the fields of `sonavel-cli measure` and the time of day of its closest\n"
+    "approach in front; a candidate that is refused is written as measure writes it.\n"
     "The start and the end are told on standard error: the device, its rate and\n"
     "channels, the file, and the length kept.\n"
     "\n"
@@ -80,10 +84,11 @@ int Listen(const std::vector<std::string>& args) {
   const CaptureReader& reader = input->Reader();
   const int rate = reader.Rate(), channels = reader.Channels();
 
+  const std::time_t started = std::time(nullptr);
   std::unique_ptr<LiveRecordingFile> file;
   if (!o.save_dir.empty()) {
     std::string error;
-    file = LiveRecordingFile::Create(o.save_dir, rate, channels, std::time(nullptr), error);
+    file = LiveRecordingFile::Create(o.save_dir, rate, channels, started, error);
     if (!file) {
       Say("cannot write the recording: " + error);
       return 1;
@@ -99,10 +104,16 @@ int Listen(const std::vector<std::string>& args) {
     recording = std::make_unique<RecordingListener>(*file, run);
     run.Add(*recording);
   }
-  // The live measurement of passes joins the run here, as another listener.
+  MeasureSettings settings;
+  settings.temperature_c = o.temperature_c;
+  settings.temperature_assumed = o.temperature_assumed;
+  LivePassPrinter passes(rate, channels, settings, o.format, file ? file->Path() : o.device,
+                         started);
+  run.Add(passes);
   StopOnFirstSignal([&run] { run.Stop(); });
   const int64_t frames = run.Run();
   StopOnFirstSignal(nullptr);
+  passes.Finish();
 
   int status = 0;
   if (input->Failure()) {

@@ -4,16 +4,20 @@
 #include <signal.h>
 #include <sys/wait.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <regex>
 #include <string>
 #include <vector>
 
 #include "support/program_run.h"
 #include "support/temp_dir.h"
+#include "tools/flyby_simulator.h"
 
 namespace sonavel {
 namespace {
@@ -235,6 +239,86 @@ TEST_F(CliListenTest, WrongOptionsAreUsageErrors) {
     const test::ProgramRun run = Listen(options);
     EXPECT_EQ(run.status, 2) << options << "\n" << run.err;
   }
+}
+
+}  // namespace
+}  // namespace sonavel
+
+namespace sonavel {
+namespace {
+
+struct PassRow {
+  double speed, low, high, time;
+};
+
+// The pass rows of `measure`'s or `listen`'s JSON lines.
+std::vector<PassRow> PassRows(const std::string& json) {
+  std::vector<PassRow> rows;
+  const std::regex row(
+      "\"speed_kmh\":([0-9.]+),\"speed_kmh_low\":([0-9.]+),\"speed_kmh_high\":([0-9.]+),"
+      "\"distance_m\":[0-9.]+,\"time_s\":([0-9.]+)");
+  for (std::sregex_iterator m(json.begin(), json.end(), row), end; m != end; ++m)
+    rows.push_back(
+        {std::stod((*m)[1]), std::stod((*m)[2]), std::stod((*m)[3]), std::stod((*m)[4])});
+  return rows;
+}
+
+// Three passes at a speed trial, each heard for 16 s between fades and
+// followed by 14 s of quiet: listening gives each once, as soon as it is
+// over, at the speed that `measure` finds in the saved recording.
+TEST_F(CliListenTest, EachPassOfAStreamIsMeasuredOnceAsMeasureFindsItInTheSavedFile) {
+  constexpr int kRate = 48000;
+  const double speeds[] = {120, 150, 180};
+  std::vector<int16_t> stream;
+  uint32_t noise = 777;
+  for (int i = 0; i < 3; ++i) {
+    flyby::FlybyOptions o;
+    o.speed_kmh = speeds[i];
+    o.seconds = 16;
+    o.rate = kRate;
+    o.seed = 40 + i;
+    const std::vector<double> pass = flyby::Simulate(o)[0];
+    const double fade = 2.0 * kRate;
+    for (size_t k = 0; k < pass.size(); ++k) {
+      const double gain = std::min({1.0, k / fade, (pass.size() - 1 - k) / fade});
+      stream.push_back(static_cast<int16_t>(std::lround(32767 * 0.8 * gain * pass[k])));
+    }
+    for (int k = 0; k < 14 * kRate; ++k) {
+      noise = noise * 1664525u + 1013904223u;
+      stream.push_back(static_cast<int16_t>(static_cast<int32_t>(noise >> 16) % 300 - 150));
+    }
+  }
+  std::ofstream(source_, std::ios::binary)
+      .write(reinterpret_cast<const char*>(stream.data()),
+             static_cast<std::streamsize>(stream.size() * 2));
+  const test::ProgramRun live =
+      Listen("--channels 1 --rate 48000 --seconds 90 --temp 15C --format json --save " + save_);
+  ASSERT_EQ(live.status, 0) << live.err;
+  const std::vector<PassRow> heard = PassRows(live.out);
+  ASSERT_EQ(heard.size(), 3u) << live.out;
+  ASSERT_EQ(Saved().size(), 1u);
+  const test::ProgramRun whole = test::RunProgram(
+      std::string(SONAVEL_CLI) + " measure --temp 15C --format json " + Saved()[0].string(),
+      dir_.Path());
+  for (int i = 0; i < 3; ++i) {
+    SCOPED_TRACE(speeds[i]);
+    EXPECT_NEAR(heard[i].time, 30.0 * i + 8, 0.1);
+    EXPECT_LE(heard[i].low, speeds[i]);
+    EXPECT_GE(heard[i].high, speeds[i]);
+  }
+  // Every pass the whole recording's measurement finds is the live one, to
+  // the printed figure. (It may find fewer: in one file with several passes
+  // it can pass one over, which the live measurement does not.)
+  const std::vector<PassRow> measured = PassRows(whole.out);
+  ASSERT_FALSE(measured.empty()) << whole.out;
+  for (const PassRow& m : measured) {
+    const auto same = std::find_if(heard.begin(), heard.end(), [&](const PassRow& h) {
+      return std::fabs(h.time - m.time) < 0.05;
+    });
+    ASSERT_NE(same, heard.end()) << "measure's pass at " << m.time << " s was not heard live";
+    EXPECT_NEAR(same->speed, m.speed, 0.1) << "at " << m.time << " s";
+  }
+  EXPECT_NE(live.out.find("\"time_of_day\":\""), std::string::npos) << live.out;
 }
 
 }  // namespace
