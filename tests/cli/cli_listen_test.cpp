@@ -160,7 +160,11 @@ INSTANTIATE_TEST_SUITE_P(Formats, CliListenCaptureTest,
                          ::testing::Values(Capture{2, 48000, "3", 144000},
                                            Capture{1, 48000, "2", 96000},
                                            Capture{2, 44100, "1.5", 66150},
-                                           Capture{1, 22050, "2.5", 55125}));
+                                           Capture{1, 22050, "2.5", 55125}),
+                         [](const ::testing::TestParamInfo<Capture>& info) {
+                           return std::to_string(info.param.channels) + "Channels" +
+                                  std::to_string(info.param.rate) + "Hz";
+                         });
 
 TEST_F(CliListenTest, WithoutSaveNothingIsWritten) {
   MakeSource(48000 * 2, 2);
