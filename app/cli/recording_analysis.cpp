@@ -3,7 +3,7 @@
 #include <cstdio>
 
 #include "analysis/fft.h"
-#include "analysis/precomputed_spectra.h"
+#include "analysis/precomputed_frames.h"
 #include "analysis/refresh.h"
 #include "controls/edition.h"
 #include "controls/errors.h"
@@ -94,7 +94,7 @@ void RecordingAnalysis::Render(AnalysisSettings settings, FrameObserver* observe
   // Both refreshes analyse the same frames with the same settings: their
   // spectra are made once, on both cores, and each refresh only cleans and
   // draws them.
-  PrecomputedSpectra spectra(s, settings);
+  PrecomputedFrames spectra(s, settings);
   if (settings.adaptive_detector) {
     FrameObserver settle;  // only the detector's limit counts
     Refresh(s, settings, settle, &spectra);

@@ -100,7 +100,8 @@ class CliListenTest : public ::testing::Test {
     return pid;
   }
 
-  // Waits, without a deadline, until the recording holds `bytes` of samples.
+  // Polls until the recording holds `bytes` of samples; ctest's timeout
+  // catches a hang.
   fs::path WaitForSamples(uintmax_t bytes) {
     for (;;) {
       for (const fs::path& file : Saved()) {

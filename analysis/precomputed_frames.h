@@ -16,11 +16,11 @@ namespace sonavel {
 // picture transform each frame once, and its threads meet once, not at every
 // frame. The frames of both channels of 250 frames of 1024 points take 2 MB
 // (4 MB with the phases of fine accuracy).
-class PrecomputedSpectra : public FrameSource {
+class PrecomputedFrames : public FrameSource {
  public:
   // The state must hold the settings already (ApplySettings) and the FFT
   // tables; its samples must not change while the spectra are taken.
-  PrecomputedSpectra(const AnalysisState& s, const AnalysisSettings& settings);
+  PrecomputedFrames(const AnalysisState& s, const AnalysisSettings& settings);
 
   bool Provides(int32_t channel, int32_t frame) const override;
   void Take(AnalysisState& s, int32_t channel, int32_t frame) override;

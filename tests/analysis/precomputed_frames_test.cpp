@@ -1,4 +1,4 @@
-#include "analysis/precomputed_spectra.h"
+#include "analysis/precomputed_frames.h"
 
 #include <gtest/gtest.h>
 
@@ -57,7 +57,7 @@ void ExpectSameBits(const Rows& got, const Rows& want) {
 // Two refreshes in a row (the detector carries its limit from the first to
 // the second) that take their spectra made ahead get exactly what two that
 // transform every frame themselves get, frame for frame and bit for bit.
-TEST(PrecomputedSpectraTest, RefreshesThatTakeThemGetWhatTheyComputeThemselves) {
+TEST(PrecomputedFramesTest, RefreshesThatTakeThemGetWhatTheyComputeThemselves) {
   struct Case {
     int exponent, accuracy, hop, samples, channels;
   };
@@ -77,7 +77,7 @@ TEST(PrecomputedSpectraTest, RefreshesThatTakeThemGetWhatTheyComputeThemselves) 
     settings.channel_choice = c.channels;
     auto plain = TwoToneState(c.samples), ahead = TwoToneState(c.samples);
     ApplySettings(*ahead, settings);
-    PrecomputedSpectra spectra(*ahead, settings);
+    PrecomputedFrames spectra(*ahead, settings);
     for (int refresh = 1; refresh <= 2; ++refresh) {
       SCOPED_TRACE(testing::Message() << "refresh " << refresh);
       Rows computed(*plain), taken(*ahead);

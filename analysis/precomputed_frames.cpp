@@ -1,4 +1,4 @@
-#include "analysis/precomputed_spectra.h"
+#include "analysis/precomputed_frames.h"
 
 #include <algorithm>
 #include <memory>
@@ -30,7 +30,7 @@ std::unique_ptr<AnalysisState> WorkState(const AnalysisState& s) {
 
 }  // namespace
 
-PrecomputedSpectra::PrecomputedSpectra(const AnalysisState& s, const AnalysisSettings& settings)
+PrecomputedFrames::PrecomputedFrames(const AnalysisState& s, const AnalysisSettings& settings)
     : accuracy_(settings.accuracy),
       bins_(static_cast<size_t>(s.FftLast + 1) / 2),
       width_(accuracy_ == 1 ? 2 * bins_ : bins_) {
@@ -53,11 +53,11 @@ PrecomputedSpectra::PrecomputedSpectra(const AnalysisState& s, const AnalysisSet
   const size_t half = jobs_.size() >= 8 ? jobs_.size() / 2 : jobs_.size();
   std::jthread second;
   if (half < jobs_.size())
-    second = std::jthread(&PrecomputedSpectra::Make, this, std::cref(s), half, jobs_.size());
+    second = std::jthread(&PrecomputedFrames::Make, this, std::cref(s), half, jobs_.size());
   Make(s, 0, half);
 }
 
-void PrecomputedSpectra::Make(const AnalysisState& s, size_t first, size_t end) {
+void PrecomputedFrames::Make(const AnalysisState& s, size_t first, size_t end) {
   std::unique_ptr<AnalysisState> work = WorkState(s);
   AnalysisState& w = *work;
   for (size_t g = first; g < end; ++g) {
@@ -76,7 +76,7 @@ void PrecomputedSpectra::Make(const AnalysisState& s, size_t first, size_t end) 
   }
 }
 
-int64_t PrecomputedSpectra::JobOf(int32_t channel, int32_t frame) const {
+int64_t PrecomputedFrames::JobOf(int32_t channel, int32_t frame) const {
   if (channel < 0 || channel > 1 || first_of_channel_[channel] < 0) return -1;
   const int64_t g = first_of_channel_[channel] + frame - 1;
   if (frame < 1 || g >= static_cast<int64_t>(jobs_.size()) || jobs_[g].channel != channel)
@@ -84,11 +84,11 @@ int64_t PrecomputedSpectra::JobOf(int32_t channel, int32_t frame) const {
   return g;
 }
 
-bool PrecomputedSpectra::Provides(int32_t channel, int32_t frame) const {
+bool PrecomputedFrames::Provides(int32_t channel, int32_t frame) const {
   return JobOf(channel, frame) >= 0;
 }
 
-void PrecomputedSpectra::Take(AnalysisState& s, int32_t channel, int32_t frame) {
+void PrecomputedFrames::Take(AnalysisState& s, int32_t channel, int32_t frame) {
   const double* v = values_.get() + JobOf(channel, frame) * width_;
   for (size_t k = 0; k < bins_; ++k) s.SpectrumBuffer[k].re = v[k];
   if (accuracy_ == 1)
