@@ -1,9 +1,9 @@
-#include "app/cli/listening_run.h"
+#include "capture/listening_run.h"
 
 #include <algorithm>
 #include <utility>
 
-namespace sonavel::cli {
+namespace sonavel {
 
 // Ten seconds of sound in hand between the threads; past that the input
 // waits, and a real one overruns, which is told.
@@ -36,4 +36,4 @@ void RecordingListener::Samples(const int16_t* interleaved, int frames) {
   if (failed_) run_.Stop();
 }
 
-}  // namespace sonavel::cli
+}  // namespace sonavel

@@ -8,7 +8,7 @@
 #include "capture/sound_input.h"
 #include "wav/live_recording_file.h"
 
-namespace sonavel::cli {
+namespace sonavel {
 
 // One listening run: the input's blocks handed to every listener in order,
 // on the thread that calls Run, until `frame_limit` frames, the input's end
@@ -47,4 +47,4 @@ class RecordingListener : public LiveListener {
   bool failed_ = false;
 };
 
-}  // namespace sonavel::cli
+}  // namespace sonavel

@@ -1,6 +1,6 @@
 // A listening run whose input goes away mid-stream, through a scripted
 // input: ALSA's test devices cannot be made to fail mid-stream.
-#include "app/cli/listening_run.h"
+#include "capture/listening_run.h"
 
 #include <gtest/gtest.h>
 
@@ -15,7 +15,7 @@
 #include "support/scripted_capture_reader.h"
 #include "support/temp_dir.h"
 
-namespace sonavel::cli {
+namespace sonavel {
 namespace {
 
 // Keeps every block it is handed.
@@ -81,4 +81,4 @@ TEST(ListeningRunTest, TheFrameLimitCutsTheBlockThatReachesIt) {
 }
 
 }  // namespace
-}  // namespace sonavel::cli
+}  // namespace sonavel
