@@ -10,10 +10,10 @@
 
 #include "app/cli/cli_commands.h"
 #include "app/cli/listen_options.h"
-#include "capture/listening_run.h"
 #include "app/cli/live_pass_printer.h"
 #include "app/cli/temporary_files.h"
 #include "app/printable_text.h"
+#include "capture/listening_run.h"
 #include "capture/sound_input.h"
 #include "controls/errors.h"
 #include "wav/live_recording_file.h"
