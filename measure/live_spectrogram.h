@@ -63,7 +63,7 @@ class LiveSpectrogram {
   int64_t heard_ = 0;
   int64_t next_frame_ = 0;  // of the stream, completed when heard_ reaches its end
   std::vector<float> level_, white_;
-  // The peak of each piece of a tenth of a second, and of the piece under way.
+  // The peaks of the last tenth of a second, a hundredth each, and of the hundredth under way.
   int piece_frames_ = 1;
   int piece_heard_ = 0;
   int piece_peak_ = 0;
