@@ -144,6 +144,37 @@ struct CaptureTexts {
   std::string Overrun;
 };
 
+// The texts of listening in the window. The picture's texts are ASCII, as
+// its label font is; the table's and the messages' need not be.
+struct ListenTexts {
+  // Over the picture: {time} (hours, minutes and seconds heard), {rate}
+  // (Hz), {channels} and {device} stand for what is heard.
+  std::string Status;
+  std::string Level;    // before the input's level, in dB of full scale
+  std::string Waiting;  // the picture before the first sound; {device}
+  // The table's headings, and a pass's cells: {kmh}, {mph}, {low}, {high}
+  // (its 95 % interval in km/h) and {distance} stand for the numbers.
+  std::vector<std::string> Columns;
+  std::string Speed;
+  std::string Interval;
+  std::string Distance;
+  std::string Refused;       // the speed cell of a refused candidate
+  std::string Copy;          // the table's menu: copy the rows selected
+  std::string CopyAll;       // and all rows
+  std::string DefaultInput;  // the device menu's first entry
+  std::string Device;        // the device menu's heading
+  // The input ended by itself ({reason}): the sound up to then is in {file}.
+  std::string Ended;
+  // The recording {file} could not be written ({reason}): listening stopped.
+  std::string CannotWrite;
+  // The table beside it could not be written ({reason}); listening goes on.
+  std::string CannotWriteTable;
+  // No recording can be made in {folder}, for {reason}.
+  std::string CannotCreate;
+  // The folder the recordings go in, {folder}, cannot be made.
+  std::string NoFolder;
+};
+
 // The texts of the desktop services around the window: dialogs, printing,
 // the picture kept as a file, and the language of Qt's own dialogs.
 struct DesktopTexts {
@@ -263,6 +294,7 @@ struct Edition {
   IntensityTexts Intensity;
   PlaybackTexts Playback;
   CaptureTexts Capture;
+  ListenTexts Listen;
   DesktopTexts Desktop;
   LoadTexts Load;
   ResultTexts Results;

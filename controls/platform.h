@@ -64,6 +64,11 @@ class Platform {
   // user's input waits until the handler has ended.
   virtual void KeepResponsive() {}
 
+  // The folder that listening keeps its recordings in, made when missing:
+  // a folder of its own among the user's music. Throws SonavelError when it
+  // cannot be made.
+  virtual std::string RecordingsFolder() = 0;
+
   // Ends the program at once, without asking.
   virtual void Quit() = 0;
 };

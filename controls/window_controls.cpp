@@ -35,6 +35,9 @@ WindowControls::WindowControls() {
   IntensityButton.SetEnabled(false);
   IntensityImage.SetVisible(false);
   IntensityTimer.SetInterval(50);
+  ListenImage.SetVisible(false);
+  ListenTable.SetVisible(false);
+  ListenTimer.SetInterval(200);
   MeasureTimer.SetInterval(50);
   Timer1.SetInterval(250);
   Timer1.SetRunning(true);
@@ -50,6 +53,7 @@ std::vector<NamedControl> WindowControls::All() {
       {"MeasureButton", &MeasureButton},
       {"SaveResultsButton", &SaveResultsButton},
       {"IntensityButton", &IntensityButton},
+      {"ListenButton", &ListenButton},
       {"ToolButton8", &ToolButton8},
       {"ToolButton5", &ToolButton5},
       {"StatusBar1", &StatusBar1},

@@ -14,6 +14,7 @@
 #include "controls/result_panel.h"
 #include "controls/spin_edit.h"
 #include "controls/status_bar.h"
+#include "controls/text_table.h"
 #include "controls/timer.h"
 #include "controls/tool_button.h"
 #include "controls/track_bar.h"
@@ -44,6 +45,7 @@ struct WindowControls {
   ToolButton MeasureButton;      // the automatic measurement; cancels it while it runs
   ToolButton SaveResultsButton;  // the session's passes as a CSV or JSON file
   ToggleButton IntensityButton;  // the intensity view in place of the picture
+  ToggleButton ListenButton;     // listening to a sound input, down while it listens
   ToolButton ToolButton8;        // about
   ToolButton ToolButton5;        // exit
   StatusBar StatusBar1{{300, 125, 125, 75, 50}};
@@ -92,6 +94,12 @@ struct WindowControls {
   // of its spectrogram's worker. Not in All(): they follow the picture.
   Image IntensityImage;
   Timer IntensityTimer;
+  // While listening: the sound of the last seconds in the picture's place,
+  // the passes heard in the result panel's place, and the poll of the
+  // listening thread. Not in All(): they follow the picture and the panel.
+  Image ListenImage;
+  TextTable ListenTable;
+  Timer ListenTimer;
 };
 
 }  // namespace sonavel

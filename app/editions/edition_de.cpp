@@ -77,6 +77,10 @@ const Edition kGermanEdition = {
             {.name = "IntensityButton",
              .caption = "Intensität",
              .hint = "Pegel über dem Rauschen zeigen, wie die Messung sie sieht (Strg+I)"},
+            {.name = "ListenButton",
+             .caption = "Hören",
+             .hint = "Dem Mikrofon zuhören: jeden Überflug messen, sobald er vorbei ist, und den "
+                     "Ton aufheben (Strg+L)"},
             {.name = "ToolButton8", .hint = "Info"},
             {.name = "ToolButton5", .hint = "Ende"},
             {.name = "KanalRadioGroup",
@@ -259,6 +263,28 @@ const Edition kGermanEdition = {
             .Overrun =
                 "Ton vom Toneingang \"{device}\" ging verloren, weil der Rechner nicht nachkam "
                 "(bisher {count}-mal); das Zuhören geht weiter",
+        },
+    .Listen =
+        {
+            .Status = "Aufnahme {time}   {rate} Hz, {channels} Kan.   {device}",
+            .Level = "Pegel",
+            .Waiting = "Warte auf Ton von {device}",
+            .Columns = {"Zeit", "Tempo", "95 %", "Abstand"},
+            .Speed = "{kmh} km/h",
+            .Interval = "{low}-{high}",
+            .Distance = "{distance} m",
+            .Refused = "verworfen",
+            .Copy = "Kopieren",
+            .CopyAll = "Alle Zeilen kopieren",
+            .DefaultInput = "Standard-Eingang des Desktops",
+            .Device = "Hören über",
+            .Ended = "{reason}. Der Ton bis dahin steht in \"{file}\"",
+            .CannotWrite = "Die Aufnahme \"{file}\" lässt sich nicht schreiben ({reason}); das "
+                           "Zuhören ist beendet, das Geschriebene bleibt erhalten",
+            .CannotWriteTable = "Die Tabelle der Überflüge lässt sich nicht schreiben ({reason}); "
+                                "das Zuhören geht weiter",
+            .CannotCreate = "In \"{folder}\" lässt sich keine Aufnahme anlegen: {reason}",
+            .NoFolder = "Der Ordner für die Aufnahmen \"{folder}\" lässt sich nicht anlegen",
         },
     .Desktop =
         {

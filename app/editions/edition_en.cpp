@@ -75,6 +75,10 @@ const Edition kEnglishEdition = {
             {.name = "IntensityButton",
              .caption = "Intensity",
              .hint = "Show the levels over the noise as the measurement sees them (Ctrl+I)"},
+            {.name = "ListenButton",
+             .caption = "Listen",
+             .hint = "Listen to the microphone: measure each pass as it flies by and keep the "
+                     "sound (Ctrl+L)"},
             {.name = "ToolButton8", .hint = "Help"},
             {.name = "ToolButton5", .hint = "Exit"},
             {.name = "KanalRadioGroup",
@@ -222,6 +226,29 @@ const Edition kEnglishEdition = {
             .Failed = "Listening on the sound input \"{device}\" failed",
             .Overrun = "Sound from \"{device}\" was lost because the computer fell behind "
                        "({count} times so far); listening goes on",
+        },
+    .Listen =
+        {
+            .Status = "Listening {time}   {rate} Hz, {channels} ch   {device}",
+            .Level = "Level",
+            .Waiting = "Waiting for sound from {device}",
+            .Columns = {"Time", "Speed", "95 %", "Closest"},
+            .Speed = "{kmh} km/h\n{mph} mph",
+            .Interval = "{low}-{high}",
+            .Distance = "{distance} m",
+            .Refused = "refused",
+            .Copy = "Copy",
+            .CopyAll = "Copy all rows",
+            .DefaultInput = "The desktop's default input",
+            .Device = "Listen on",
+            .Ended = "{reason}. The sound up to then is in \"{file}\"",
+            .CannotWrite =
+                "The recording \"{file}\" cannot be written ({reason}); listening has stopped "
+                "and what was written is kept",
+            .CannotWriteTable =
+                "The table of passes cannot be written ({reason}); listening goes on",
+            .CannotCreate = "Cannot make a recording in \"{folder}\": {reason}",
+            .NoFolder = "The folder for the recordings \"{folder}\" cannot be made",
         },
     .Desktop =
         {

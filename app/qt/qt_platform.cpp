@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QMessageBox>
@@ -9,12 +10,14 @@
 #include <QPrintDialog>
 #include <QScreen>
 #include <QSettings>
+#include <QStandardPaths>
 #include <QThread>
 #include <cmath>
 
 #include "app/qt/qt_picture.h"
 #include "app/qt/sound_player.h"
 #include "controls/errors.h"
+#include "controls/number_format.h"
 
 namespace sonavel {
 
@@ -140,6 +143,20 @@ void QtPlatform::PlaySound(const RecordingSamples& recording) {
 // wait in the queue until the handler has ended, and come then in order.
 void QtPlatform::KeepResponsive() {
   QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+}
+
+// Among the user's music, where a flyer looks for sound, in a folder of
+// its own so that the day's recordings stay together.
+std::string QtPlatform::RecordingsFolder() {
+  QString music = QStandardPaths::writableLocation(QStandardPaths::MusicLocation);
+  if (music.isEmpty()) music = QDir::homePath();
+  const QString folder = QDir(music).filePath("Sonavel");
+  if (!QDir().mkpath(folder)) {
+    std::string message = edition_->Listen.NoFolder;
+    ReplaceAll(message, "{folder}", QFile::encodeName(folder).toStdString());
+    throw SonavelError(message);
+  }
+  return QFile::encodeName(folder).toStdString();
 }
 
 void QtPlatform::Quit() { QApplication::exit(0); }

@@ -44,6 +44,7 @@ class QtPlatform : public Platform {
   void PrintWindow() override;
   void PlaySound(const RecordingSamples& recording) override;
   void KeepResponsive() override;
+  std::string RecordingsFolder() override;
   void Quit() override;
 
  private:

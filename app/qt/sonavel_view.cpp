@@ -2,6 +2,7 @@
 
 #include <QAbstractSpinBox>
 #include <QAction>
+#include <QActionGroup>
 #include <QApplication>
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -14,6 +15,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QProgressBar>
@@ -33,10 +35,12 @@
 
 #include "app/qt/image_view.h"
 #include "app/qt/intensity_view.h"
+#include "app/qt/listen_view.h"
 #include "app/qt/overview_view.h"
 #include "app/qt/picture_axis_view.h"
 #include "app/qt/result_panel_view.h"
 #include "app/window/window_layout.h"
+#include "capture/alsa_devices.h"
 
 namespace sonavel {
 namespace {
@@ -165,10 +169,12 @@ SonavelView::SonavelView(TSonavel& window, const QFont& font)
   BuildResults();
   BuildTemperatureNote();
   BuildIntensity();
+  BuildListen();
   BindWindow();
   BindTimer(w_.Timer1);
   BindTimer(w_.MeasureTimer);
   BindTimer(w_.IntensityTimer);
+  BindTimer(w_.ListenTimer);
   BuildShortcuts();
   setAcceptDrops(true);
   qApp->installEventFilter(this);
@@ -249,6 +255,7 @@ void SonavelView::BuildToolBar() {
       {"SaveResultsButton", "document-save-as", QStyle::SP_DialogSaveButton,
        Qt::CTRL | Qt::SHIFT | Qt::Key_S},
       {"IntensityButton", nullptr, QStyle::SP_CustomBase, Qt::CTRL | Qt::Key_I},
+      {"ListenButton", nullptr, QStyle::SP_CustomBase, Qt::CTRL | Qt::Key_L},
       {"ToolButton8", "help-about", QStyle::SP_MessageBoxQuestion},
       {"ToolButton5", "application-exit", QStyle::SP_DialogCloseButton, Qt::CTRL | Qt::Key_Q},
   };
@@ -289,8 +296,49 @@ void SonavelView::BuildToolBar() {
     };
     button->BindView(sync);
     sync();
+    if (button == &w_.ListenButton) AddDeviceMenu(action);
   }
   widgets_["ToolBar1"] = tool_bar_;
+}
+
+// The listen button's arrow: the inputs ALSA names, looked up each time the
+// menu opens, since a USB microphone may have been plugged in meanwhile.
+void SonavelView::AddDeviceMenu(QAction* action) {
+  auto* tool = qobject_cast<QToolButton*>(tool_bar_->widgetForAction(action));
+  if (tool == nullptr) return;
+  auto* menu = new QMenu(tool);
+  menu->setObjectName("ListenDeviceMenu");
+  tool->setMenu(menu);
+  tool->setPopupMode(QToolButton::MenuButtonPopup);
+  connect(menu, &QMenu::aboutToShow, this, [this, menu] {
+    menu->clear();
+    menu->addSection(Text(edition_.Listen.Device));
+    auto* choices = new QActionGroup(menu);
+    auto add = [&](const std::string& name, const QString& label, const QString& tip) {
+      QAction* choice = menu->addAction(label);
+      choice->setCheckable(true);
+      choice->setChecked(window_.ListenDevice() == name);
+      choice->setToolTip(tip);
+      choice->setData(Text(name));
+      choices->addAction(choice);
+      connect(choice, &QAction::triggered, this,
+              [this, name] { Guarded([this, &name] { window_.SetListenDevice(name); }); });
+    };
+    add("default", Text(edition_.Listen.DefaultInput), "default");
+    for (const CaptureDevice& device : ListCaptureDevices()) {
+      if (device.name == "default") continue;
+      // The description's first line names the card; the name says which way.
+      const QString first = Text(device.description).section('\n', 0, 0);
+      add(device.name,
+          first.isEmpty() ? Text(device.name) : first + "  (" + Text(device.name) + ")",
+          Text(device.description));
+    }
+    // A device chosen before that ALSA no longer lists stays choosable.
+    const std::string chosen = window_.ListenDevice();
+    bool listed = false;
+    for (QAction* choice : choices->actions()) listed |= choice->data().toString() == Text(chosen);
+    if (!listed) add(chosen, Text(chosen), Text(chosen));
+  });
 }
 
 // A check box that sits in the tool bar's row after its buttons, whatever
@@ -549,6 +597,10 @@ void SonavelView::PlaceAxes() {
     panel->setGeometry(left, picture.top, kResultPanelWidth - 10,
                        std::max(1, bottom - picture.top));
     panel->setVisible(w_.Results.Visible());
+    if (QWidget* table = WidgetOf("ListenTable")) {
+      table->setGeometry(panel->geometry());
+      table->setVisible(w_.ListenTable.Visible());
+    }
   }
 }
 
@@ -642,6 +694,32 @@ void SonavelView::BuildIntensity() {
   };
   w_.IntensityImage.BindView(sync, [view] { view->repaint(); });
   sync();
+}
+
+// While listening, the picture of the sound stands in the drawing's place and
+// the table of passes in the result panel's.
+void SonavelView::BuildListen() {
+  auto* picture = new ListenPictureView(w_.ListenImage, this);
+  picture->setObjectName("ListenImage");
+  widgets_["ListenImage"] = picture;
+  auto sync = [this, picture] {
+    Place(w_.ListenImage, picture, false);
+    picture->update();
+  };
+  w_.ListenImage.BindView(sync, [picture] { picture->repaint(); });
+  sync();
+
+  auto* table = new ListenTableView(w_.ListenTable, edition_.Listen, this);
+  table->setObjectName("ListenTable");
+  table->setFont(font_);
+  widgets_["ListenTable"] = table;
+  w_.ListenTable.BindView(
+      [this, table] {
+        table->ModelChanged();
+        PlaceAxes();
+      },
+      [table] { table->repaint(); });
+  PlaceAxes();
 }
 
 // The strip sits between the content and the status bar. The window grows by

@@ -9,6 +9,7 @@
 #include "app/window/sonavel_window.h"
 #include "app/window/window_layout.h"
 
+class QAction;
 class QToolBar;
 
 namespace sonavel {
@@ -63,6 +64,8 @@ class SonavelView : public QWidget {
   void BuildOverview();
   void BuildAxes();
   void BuildIntensity();
+  void BuildListen();
+  void AddDeviceMenu(QAction* action);
   void BuildShortcuts();
   void BuildResults();
   void BuildTemperatureNote();

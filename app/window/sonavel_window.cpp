@@ -29,7 +29,9 @@ TSonavel::TSonavel(AnalysisState& state, Platform& platform, const Edition& edit
       bitmap_(label_font),
       display_(state, w_, bitmap_, platform, edition),
       glyphs_(label_font),
-      intensity_bitmap_(label_font) {
+      intensity_bitmap_(label_font),
+      listen_picture_(label_font),
+      listen_bitmap_(label_font) {
   ApplyLayout(w_, edition);
   w_.ToolButton1.OnClick = [this] { ToolButton1Click(); };
   w_.ToolButton2.OnClick = [this] { ToolButton2Click(); };
@@ -61,6 +63,8 @@ TSonavel::TSonavel(AnalysisState& state, Platform& platform, const Edition& edit
   w_.IntensityButton.OnClick = [this] { IntensityButtonClick(); };
   w_.IntensityTimer.OnTimer = [this] { IntensityTimerTimer(); };
   w_.IntensityImage.SetHint(edition.Intensity.Hint);
+  w_.ListenButton.OnClick = [this] { ListenButtonClick(); };
+  w_.ListenTimer.OnTimer = [this] { ListenTimerTimer(); };
   base_origin_ = s_.XOrigin;
   base_scale_ = s_.XScale;
   measurer_ = [](const RecordingSamples& recording, const MeasureSettings& settings,
@@ -77,6 +81,7 @@ TSonavel::TSonavel(AnalysisState& state, Platform& platform, const Edition& edit
 
 // A running measurement reads the recording: it ends before the state can go.
 TSonavel::~TSonavel() {
+  listen_.reset();  // its recording closed complete
   run_.reset();
   intensity_run_.reset();
 }

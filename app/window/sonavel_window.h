@@ -7,9 +7,12 @@
 #include <utility>
 #include <vector>
 
+#include "app/live_pass_table.h"
 #include "app/measure_report.h"
 #include "app/window/display.h"
 #include "app/window/intensity_viewer.h"
+#include "app/window/listen_picture.h"
+#include "app/window/listen_session.h"
 #include "app/window/measure_run.h"
 #include "app/window/two_click_reading.h"
 #include "controls/edition.h"
@@ -158,6 +161,23 @@ class TSonavel {
   bool IntensityComputing() const { return intensity_run_ != nullptr; }
   const IntensityViewer& Intensity() const { return intensity_; }
 
+  // Listening (window_listen.cpp): the microphone's sound kept as a
+  // recording, shown and measured as it comes, while the button is down.
+  // Ending it opens the recording with the passes heard as its measurement.
+  void ListenButtonClick();
+  void ListenTimerTimer();
+  bool Listening() const { return listen_ != nullptr; }
+  // The ALSA input listened on; empty: the desktop's default.
+  void SetListenDevice(std::string device);
+  const std::string& ListenDevice() const { return listen_device_; }
+  // The rate and channels asked of the input: 48 kHz, two channels, unless
+  // the input offers other ones (a test's raw file may not).
+  void SetListenRequest(const CaptureRequest& request) { listen_request_ = request; }
+  // What opens the input; OpenAlsaCapture unless a test stands in.
+  void SetCaptureOpener(CaptureOpener opener) { open_capture_ = std::move(opener); }
+  // The passes heard while listening, in the order heard.
+  const std::vector<FlyByPass>& ListenPasses() const { return listen_passes_; }
+
  private:
   void ScaleBy(double factor);
   void KeepOnScreen(bool with_overview);
@@ -249,6 +269,24 @@ class TSonavel {
   IntensityViewer intensity_;
   OffscreenBitmap intensity_bitmap_;
   std::unique_ptr<MeasureRun> intensity_run_;  // computes the spectrogram without a measurement
+
+  // Listening (window_listen.cpp).
+  void StartListening();
+  void StopListening();
+  void PlaceListen();
+  void ShowListening();
+  void TakeListenNews(const ListenNews& news);
+  void AddListenRow(const LiveRow& row);
+  std::string listen_device_ = "default";
+  CaptureRequest listen_request_;
+  CaptureOpener open_capture_ = OpenAlsaCapture;
+  std::unique_ptr<ListenSession> listen_;
+  std::unique_ptr<LivePassTable> listen_table_;  // the rows, also beside the recording
+  bool listen_table_warned_ = false;             // its files could not be written, told once
+  std::vector<FlyByPass> listen_passes_;
+  MeasuringSpectrogram listen_sound_;  // the picture's copy of the last seconds
+  ListenPicture listen_picture_;
+  OffscreenBitmap listen_bitmap_;
 };
 
 }  // namespace sonavel

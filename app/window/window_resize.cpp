@@ -36,6 +36,7 @@ void TSonavel::FormResize() {
   PlaceOverview();
   PlaceIntensity();
   ShowIntensity();
+  ShowListening();
   trigger();
 }
 

@@ -70,6 +70,11 @@ class FakePlatform : public Platform {
 
   void Quit() override { ++quits; }
 
+  std::string RecordingsFolder() override {
+    if (recordings_folder.empty()) throw SonavelError("no folder for the recordings");
+    return recordings_folder;
+  }
+
   int pixels_per_inch = 96;
   ScreenSize screen{1920, 1080};
   Rect available{0, 0, 1920, 1040};                       // the screen less a panel at the bottom
@@ -78,6 +83,7 @@ class FakePlatform : public Platform {
   bool confirm_print = true;
   std::string playback_error;
   std::function<void()> on_keep_responsive;
+  std::string recordings_folder;  // empty: it cannot be made
 
   std::vector<int> sleeps;
   std::vector<std::string> dialogs, save_dialogs, abouts, errors;
