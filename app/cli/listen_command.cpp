@@ -10,15 +10,15 @@
 
 #include "app/cli/cli_commands.h"
 #include "app/cli/listen_options.h"
-#include "capture/listening_run.h"
 #include "app/cli/live_pass_printer.h"
 #include "app/cli/temporary_files.h"
 #include "app/printable_text.h"
+#include "capture/listening_run.h"
 #include "capture/sound_input.h"
 #include "controls/errors.h"
 #include "wav/live_recording_file.h"
 
-namespace sonavel {
+namespace sonavel::cli {
 namespace {
 
 void Say(const std::string& message) {
@@ -134,4 +134,4 @@ int Listen(const std::vector<std::string>& args) {
   return status;
 }
 
-}  // namespace sonavel
+}  // namespace sonavel::cli
