@@ -18,6 +18,7 @@
 
 #include "app/live_pass_table.h"
 #include "support/program_run.h"
+#include "support/speed_trial.h"
 #include "support/table_text.h"
 #include "support/temp_dir.h"
 #include "tools/flyby_simulator.h"
@@ -287,50 +288,45 @@ std::vector<PassRow> PassRows(const std::string& json) {
   return rows;
 }
 
-// Three passes at a speed trial, each heard for 16 s between fades and
-// followed by 14 s of quiet: listening gives each once, as soon as it is
-// over, at the speed that `measure` finds in the saved recording.
-TEST_F(CliListenTest, EachPassOfAStreamIsMeasuredOnceAsMeasureFindsItInTheSavedFile) {
-  constexpr int kRate = 48000;
-  const double speeds[] = {120, 150, 180};
-  std::vector<int16_t> stream;
-  uint32_t noise = 777;
-  for (int i = 0; i < 3; ++i) {
-    flyby::FlybyOptions o;
-    o.speed_kmh = speeds[i];
-    o.seconds = 16;
-    o.rate = kRate;
-    o.seed = 40 + i;
-    const std::vector<double> pass = flyby::Simulate(o)[0];
-    const double fade = 2.0 * kRate;
-    for (size_t k = 0; k < pass.size(); ++k) {
-      const double gain = std::min({1.0, k / fade, (pass.size() - 1 - k) / fade});
-      stream.push_back(static_cast<int16_t>(std::lround(32767 * 0.8 * gain * pass[k])));
-    }
-    for (int k = 0; k < 14 * kRate; ++k) {
-      noise = noise * 1664525u + 1013904223u;
-      stream.push_back(static_cast<int16_t>(static_cast<int32_t>(noise >> 16) % 300 - 150));
-    }
-  }
-  WriteSource(stream);
+// Three minutes at a speed trial, two of its passes real machines' sounds
+// moved past the microphone, over rain and wind: listening gives each pass
+// once, holding the truth, at the speed that `measure` finds in the saved
+// recording, which holds every sample heard.
+TEST_F(CliListenTest, EachPassOfASpeedTrialIsMeasuredOnceAsMeasureFindsItInTheSavedFile) {
+  const fs::path corpus = SONAVEL_SHARED_CORPUS;
+  if (!fs::is_directory(corpus / "esc50-fold1"))
+    GTEST_SKIP() << "the shared corpus " << corpus
+                 << " is missing: the speed trial moves its real sounds past the microphone";
+  const test::SpeedTrial trial =
+      test::WriteSpeedTrial(SONAVEL_FLYBY, corpus.string(), dir_.Path().string(), source_);
+
   const test::ProgramRun live =
-      Listen("--channels 1 --rate 48000 --seconds 90 --temp 15C --format json --save " + save_);
+      Listen("--channels 1 --rate 16000 --seconds 180 --temp 15C --format json --save " + save_);
   ASSERT_EQ(live.status, 0) << live.err;
   const std::vector<PassRow> heard = PassRows(live.out);
-  ASSERT_EQ(heard.size(), 3u) << live.out;
-  ASSERT_EQ(Saved().size(), 1u);
-  const test::ProgramRun whole = test::RunProgram(
-      std::string(SONAVEL_CLI) + " measure --temp 15C --format json " + Saved()[0].string(),
-      dir_.Path());
-  for (int i = 0; i < 3; ++i) {
-    SCOPED_TRACE(speeds[i]);
-    EXPECT_NEAR(heard[i].time, 30.0 * i + 8, 0.1);
-    EXPECT_LE(heard[i].low, speeds[i]);
-    EXPECT_GE(heard[i].high, speeds[i]);
+  ASSERT_EQ(heard.size(), trial.passes.size()) << live.out;
+  for (size_t i = 0; i < heard.size(); ++i) {
+    const test::TrialPass& truth = trial.passes[i];
+    SCOPED_TRACE(truth.source.empty() ? "the propeller" : truth.source);
+    EXPECT_NEAR(heard[i].time, truth.closest_s, 0.1);
+    EXPECT_LE(heard[i].low, truth.speed_kmh);
+    EXPECT_GE(heard[i].high, truth.speed_kmh);
   }
+  EXPECT_NE(live.out.find("\"time_of_day\":\""), std::string::npos) << live.out;
+
+  ASSERT_EQ(Saved().size(), 1u);
+  const SavedWav wav = ReadSaved(Saved()[0]);
+  EXPECT_EQ(wav.rate, test::SpeedTrial::kRate);
+  EXPECT_EQ(wav.channels, 1);
+  EXPECT_EQ(wav.data_size, trial.samples.size() * 2);
+  EXPECT_TRUE(wav.samples == trial.samples) << "the saved samples are not the stream's";
+
   // Every pass the whole recording's measurement finds is the live one, to
   // the printed figure. (It may find fewer: in one file with several passes
   // it can pass one over, which the live measurement does not.)
+  const test::ProgramRun whole = test::RunProgram(
+      std::string(SONAVEL_CLI) + " measure --temp 15C --format json " + Saved()[0].string(),
+      dir_.Path());
   const std::vector<PassRow> measured = PassRows(whole.out);
   ASSERT_FALSE(measured.empty()) << whole.out;
   for (const PassRow& m : measured) {
@@ -339,8 +335,12 @@ TEST_F(CliListenTest, EachPassOfAStreamIsMeasuredOnceAsMeasureFindsItInTheSavedF
     });
     ASSERT_NE(same, heard.end()) << "measure's pass at " << m.time << " s was not heard live";
     EXPECT_NEAR(same->speed, m.speed, 0.1) << "at " << m.time << " s";
+    // Each within the other's interval.
+    EXPECT_GE(same->speed, m.low);
+    EXPECT_LE(same->speed, m.high);
+    EXPECT_GE(m.speed, same->low);
+    EXPECT_LE(m.speed, same->high);
   }
-  EXPECT_NE(live.out.find("\"time_of_day\":\""), std::string::npos) << live.out;
 }
 
 // The rows printed are kept beside the recording: the JSON lines as they
