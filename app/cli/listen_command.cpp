@@ -12,6 +12,7 @@
 #include "app/cli/listen_options.h"
 #include "app/cli/live_pass_printer.h"
 #include "app/cli/temporary_files.h"
+#include "app/live_pass_table.h"
 #include "app/printable_text.h"
 #include "capture/listening_run.h"
 #include "capture/sound_input.h"
@@ -43,8 +44,10 @@ const char* const kListenHelp =
     "  --save DIR      keep the sound as DIR/sonavel-YYYY-MM-DD-HHMMSS.wav, named after\n"
     "                  the local time of the start and never replacing a file. It is\n"
     "                  a complete recording at every second of sound, so a crash or a\n"
-    "                  power cut loses at most the last second. Without --save nothing\n"
-    "                  is written\n"
+    "                  power cut loses at most the last second. The passes and refused\n"
+    "                  candidates written to standard output are kept beside it, as\n"
+    "                  .csv and as .json (one object a line) in place of .wav, each\n"
+    "                  written whole at every row. Without --save nothing is written\n"
     "  --seconds N     stop after N seconds of sound (not of the clock)\n"
     "  --rate HZ       the sample rate to ask for, from 8000 to 384000; the device's\n"
     "                  nearest is taken (default 48000)\n"
@@ -64,7 +67,7 @@ const char* const kListenHelp =
     "The start and the end are told on standard error: the device, its rate and\n"
     "channels, the file, and the length kept.\n"
     "\n"
-    "Exit status: 0 done, 1 the device or the file failed (what was captured is kept),\n"
+    "Exit status: 0 done, 1 the device or a file failed (what was captured is kept),\n"
     "2 wrong options.\n";
 
 int Listen(const std::vector<std::string>& args) {
@@ -107,15 +110,24 @@ int Listen(const std::vector<std::string>& args) {
   MeasureSettings settings;
   settings.temperature_c = o.temperature_c;
   settings.temperature_assumed = o.temperature_assumed;
+  // A table that cannot be written is told, and the listening goes on:
+  // the passes are printed and the recording is kept all the same.
+  bool table_failed = false;
+  const auto table_error = [&table_failed](const std::string& error) {
+    Say("cannot write the table of passes: " + error);
+    table_failed = true;
+  };
+  LivePassTable table(file ? file->Path() : "");
+  if (!table.Error().empty()) table_error(table.Error());
   LivePassPrinter passes(rate, channels, settings, o.format, file ? file->Path() : o.device,
-                         started);
+                         started, table, table_error);
   run.Add(passes);
   StopOnFirstSignal([&run] { run.Stop(); });
   const int64_t frames = run.Run();
   StopOnFirstSignal(nullptr);
   passes.Finish();
 
-  int status = 0;
+  int status = table_failed ? 1 : 0;
   if (input->Failure()) {
     Say(*input->Failure());
     status = 1;

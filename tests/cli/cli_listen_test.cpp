@@ -9,15 +9,20 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <regex>
 #include <string>
 #include <vector>
 
+#include "app/live_pass_table.h"
 #include "support/program_run.h"
+#include "support/speed_trial.h"
+#include "support/table_text.h"
 #include "support/temp_dir.h"
 #include "tools/flyby_simulator.h"
+#include "wav/live_recording_file.h"
 
 namespace sonavel {
 namespace {
@@ -70,10 +75,15 @@ class CliListenTest : public ::testing::Test {
       state = state * 1664525u + 1013904223u;
       s = static_cast<int16_t>(state >> 16);
     }
+    WriteSource(samples);
+    return samples;
+  }
+
+  // The raw samples the device reads.
+  void WriteSource(const std::vector<int16_t>& samples) {
     std::ofstream(source_, std::ios::binary)
         .write(reinterpret_cast<const char*>(samples.data()),
                static_cast<std::streamsize>(samples.size() * 2));
-    return samples;
   }
 
   std::string Device() const { return "sonavel_test_source:INFILE='" + source_ + "'"; }
@@ -83,10 +93,11 @@ class CliListenTest : public ::testing::Test {
         std::string(SONAVEL_CLI) + " listen --device \"" + Device() + "\" " + options, dir_.Path());
   }
 
-  // The one recording in the save folder; empty when there is none.
+  // The recordings in the save folder, without the tables beside them.
   std::vector<fs::path> Saved() const {
     std::vector<fs::path> files;
-    for (const auto& entry : fs::directory_iterator(save_)) files.push_back(entry.path());
+    for (const auto& entry : fs::directory_iterator(save_))
+      if (entry.path().extension() == ".wav") files.push_back(entry.path());
     return files;
   }
 
@@ -184,7 +195,7 @@ TEST_F(CliListenTest, ANameThatIsNoDeviceIsToldInEnglishWithStatusOne) {
   EXPECT_NE(run.err.find("There is no sound input \"sonavel_no_such_input\""), std::string::npos)
       << run.err;
   EXPECT_EQ(run.err.find("ALSA lib"), std::string::npos) << "ALSA's own words, too: " << run.err;
-  EXPECT_TRUE(Saved().empty());
+  EXPECT_TRUE(fs::is_empty(save_));
 }
 
 // A kill between two flushes leaves a complete recording of the sound up to
@@ -211,6 +222,14 @@ TEST_F(CliListenTest, ARunKilledMidWayLeavesARecordingThatOpensAndIsAPrefixOfThe
   const test::ProgramRun info =
       test::RunProgram(std::string(SONAVEL_CLI) + " info " + file.string(), dir_.Path());
   EXPECT_EQ(info.status, 0) << info.err;
+  // The tables beside it are whole too: each is replaced whole, never written in place.
+  fs::path csv = file, json = file;
+  const auto rows = test::CsvRows(test::ReadBytes(csv.replace_extension(".csv")));
+  ASSERT_TRUE(rows && !rows->empty());
+  EXPECT_EQ(rows->front(), test::CsvRows(LiveRowHeader(ReportFormat::Csv))->front());
+  const auto lines = test::WholeLines(test::ReadBytes(json.replace_extension(".json")));
+  ASSERT_TRUE(lines);
+  for (const std::string& line : *lines) EXPECT_TRUE(test::JsonObject(line)) << line;
 }
 
 // SIGINT and SIGTERM end the listening as the user asked: the recording is
@@ -218,7 +237,8 @@ TEST_F(CliListenTest, ARunKilledMidWayLeavesARecordingThatOpensAndIsAPrefixOfThe
 TEST_F(CliListenTest, ASignalEndsTheRunWithTheRecordingClosedWhole) {
   for (const int signal : {SIGINT, SIGTERM}) {
     SCOPED_TRACE(signal);
-    for (const fs::path& old : Saved()) fs::remove(old);
+    fs::remove_all(save_);
+    fs::create_directory(save_);
     const int rate = 8000;
     const std::vector<int16_t> source = MakeSource(int64_t{rate} * 1200, 1);
     const pid_t pid = Start({"--rate", "8000", "--channels", "1", "--seconds", "1100"});
@@ -268,52 +288,45 @@ std::vector<PassRow> PassRows(const std::string& json) {
   return rows;
 }
 
-// Three passes at a speed trial, each heard for 16 s between fades and
-// followed by 14 s of quiet: listening gives each once, as soon as it is
-// over, at the speed that `measure` finds in the saved recording.
-TEST_F(CliListenTest, EachPassOfAStreamIsMeasuredOnceAsMeasureFindsItInTheSavedFile) {
-  constexpr int kRate = 48000;
-  const double speeds[] = {120, 150, 180};
-  std::vector<int16_t> stream;
-  uint32_t noise = 777;
-  for (int i = 0; i < 3; ++i) {
-    flyby::FlybyOptions o;
-    o.speed_kmh = speeds[i];
-    o.seconds = 16;
-    o.rate = kRate;
-    o.seed = 40 + i;
-    const std::vector<double> pass = flyby::Simulate(o)[0];
-    const double fade = 2.0 * kRate;
-    for (size_t k = 0; k < pass.size(); ++k) {
-      const double gain = std::min({1.0, k / fade, (pass.size() - 1 - k) / fade});
-      stream.push_back(static_cast<int16_t>(std::lround(32767 * 0.8 * gain * pass[k])));
-    }
-    for (int k = 0; k < 14 * kRate; ++k) {
-      noise = noise * 1664525u + 1013904223u;
-      stream.push_back(static_cast<int16_t>(static_cast<int32_t>(noise >> 16) % 300 - 150));
-    }
-  }
-  std::ofstream(source_, std::ios::binary)
-      .write(reinterpret_cast<const char*>(stream.data()),
-             static_cast<std::streamsize>(stream.size() * 2));
+// Three minutes at a speed trial, two of its passes real machines' sounds
+// moved past the microphone, over rain and wind: listening gives each pass
+// once, holding the truth, at the speed that `measure` finds in the saved
+// recording, which holds every sample heard.
+TEST_F(CliListenTest, EachPassOfASpeedTrialIsMeasuredOnceAsMeasureFindsItInTheSavedFile) {
+  const fs::path corpus = SONAVEL_SHARED_CORPUS;
+  if (!fs::is_directory(corpus / "esc50-fold1"))
+    GTEST_SKIP() << "the shared corpus " << corpus
+                 << " is missing: the speed trial moves its real sounds past the microphone";
+  const test::SpeedTrial trial =
+      test::WriteSpeedTrial(SONAVEL_FLYBY, corpus.string(), dir_.Path().string(), source_);
+
   const test::ProgramRun live =
-      Listen("--channels 1 --rate 48000 --seconds 90 --temp 15C --format json --save " + save_);
+      Listen("--channels 1 --rate 16000 --seconds 180 --temp 15C --format json --save " + save_);
   ASSERT_EQ(live.status, 0) << live.err;
   const std::vector<PassRow> heard = PassRows(live.out);
-  ASSERT_EQ(heard.size(), 3u) << live.out;
-  ASSERT_EQ(Saved().size(), 1u);
-  const test::ProgramRun whole = test::RunProgram(
-      std::string(SONAVEL_CLI) + " measure --temp 15C --format json " + Saved()[0].string(),
-      dir_.Path());
-  for (int i = 0; i < 3; ++i) {
-    SCOPED_TRACE(speeds[i]);
-    EXPECT_NEAR(heard[i].time, 30.0 * i + 8, 0.1);
-    EXPECT_LE(heard[i].low, speeds[i]);
-    EXPECT_GE(heard[i].high, speeds[i]);
+  ASSERT_EQ(heard.size(), trial.passes.size()) << live.out;
+  for (size_t i = 0; i < heard.size(); ++i) {
+    const test::TrialPass& truth = trial.passes[i];
+    SCOPED_TRACE(truth.source.empty() ? "the propeller" : truth.source);
+    EXPECT_NEAR(heard[i].time, truth.closest_s, 0.1);
+    EXPECT_LE(heard[i].low, truth.speed_kmh);
+    EXPECT_GE(heard[i].high, truth.speed_kmh);
   }
+  EXPECT_NE(live.out.find("\"time_of_day\":\""), std::string::npos) << live.out;
+
+  ASSERT_EQ(Saved().size(), 1u);
+  const SavedWav wav = ReadSaved(Saved()[0]);
+  EXPECT_EQ(wav.rate, test::SpeedTrial::kRate);
+  EXPECT_EQ(wav.channels, 1);
+  EXPECT_EQ(wav.data_size, trial.samples.size() * 2);
+  EXPECT_TRUE(wav.samples == trial.samples) << "the saved samples are not the stream's";
+
   // Every pass the whole recording's measurement finds is the live one, to
   // the printed figure. (It may find fewer: in one file with several passes
   // it can pass one over, which the live measurement does not.)
+  const test::ProgramRun whole = test::RunProgram(
+      std::string(SONAVEL_CLI) + " measure --temp 15C --format json " + Saved()[0].string(),
+      dir_.Path());
   const std::vector<PassRow> measured = PassRows(whole.out);
   ASSERT_FALSE(measured.empty()) << whole.out;
   for (const PassRow& m : measured) {
@@ -322,8 +335,71 @@ TEST_F(CliListenTest, EachPassOfAStreamIsMeasuredOnceAsMeasureFindsItInTheSavedF
     });
     ASSERT_NE(same, heard.end()) << "measure's pass at " << m.time << " s was not heard live";
     EXPECT_NEAR(same->speed, m.speed, 0.1) << "at " << m.time << " s";
+    // Each within the other's interval.
+    EXPECT_GE(same->speed, m.low);
+    EXPECT_LE(same->speed, m.high);
+    EXPECT_GE(m.speed, same->low);
+    EXPECT_LE(m.speed, same->high);
   }
-  EXPECT_NE(live.out.find("\"time_of_day\":\""), std::string::npos) << live.out;
+}
+
+// The rows printed are kept beside the recording: the JSON lines as they
+// were printed, and the CSV rows with the same values. (The pass starts
+// loud: a candidate at the stream's start is refused, a row of the other kind.)
+TEST_F(CliListenTest, TheRowsPrintedAreKeptBesideTheRecordingAsCsvAndJson) {
+  constexpr int kRate = 16000;
+  flyby::FlybyOptions o;
+  o.speed_kmh = 150;
+  o.seconds = 16;
+  o.rate = kRate;
+  o.seed = 7;
+  const std::vector<double> pass = flyby::Simulate(o)[0];
+  std::vector<int16_t> stream;
+  for (const double x : pass) stream.push_back(static_cast<int16_t>(std::lround(32767 * 0.8 * x)));
+  stream.resize(stream.size() + 5 * kRate);  // quiet after the pass, past what is read
+  WriteSource(stream);
+
+  const test::ProgramRun live =
+      Listen("--channels 1 --rate 16000 --seconds 20 --format json --save " + save_);
+  ASSERT_EQ(live.status, 0) << live.err;
+  ASSERT_EQ(PassRows(live.out).size(), 1u) << live.out;
+  ASSERT_EQ(Saved().size(), 1u);
+  fs::path csv = Saved()[0], json = Saved()[0];
+  csv.replace_extension(".csv");
+  json.replace_extension(".json");
+  EXPECT_EQ(test::ReadBytes(json), live.out);
+
+  const auto printed = test::WholeLines(live.out);
+  const auto rows = test::CsvRows(test::ReadBytes(csv));
+  ASSERT_TRUE(printed && rows) << test::ReadBytes(csv);
+  ASSERT_EQ(rows->size(), printed->size() + 1);
+  EXPECT_EQ(rows->front(), test::CsvRows(LiveRowHeader(ReportFormat::Csv))->front());
+  for (size_t i = 0; i < printed->size(); ++i) {
+    const auto members = test::JsonObject((*printed)[i]);
+    ASSERT_TRUE(members) << (*printed)[i];
+    const auto cells = test::CsvRecord(rows->front(), (*rows)[i + 1]);
+    EXPECT_EQ(test::DifferingFields(*members, cells), std::vector<std::string>{});
+    EXPECT_EQ(cells.at("time_of_day"), members->front().second);
+  }
+}
+
+// A table that cannot be written is told, and the listening goes on: the
+// recording is kept whole and the status is 1. A folder takes the table's
+// name: root writes into any folder.
+TEST_F(CliListenTest, ATableThatCannotBeWrittenIsToldAndTheRecordingIsKeptWithStatusOne) {
+  MakeSource(8000 * 3, 1);
+  // The recording is named after the second listen starts in: the tables of
+  // every name of the next minute are taken.
+  const std::time_t now = std::time(nullptr);
+  for (std::time_t t = now - 1; t < now + 60; ++t)
+    fs::create_directory(fs::path(save_) /
+                         fs::path(LiveRecordingFile::FileName(t, 1)).replace_extension(".csv"));
+  const test::ProgramRun run = Listen("--rate 8000 --channels 1 --seconds 2 --save " + save_);
+  EXPECT_EQ(run.status, 1);
+  EXPECT_NE(run.err.find("cannot write the table of passes: "), std::string::npos) << run.err;
+  EXPECT_NE(run.err.find("(16000 frames)"), std::string::npos) << run.err;
+  ASSERT_EQ(Saved().size(), 1u);
+  EXPECT_EQ(ReadSaved(Saved()[0]).data_size, 16000u * 2);
 }
 
 }  // namespace
