@@ -175,6 +175,8 @@ class TSonavel {
   void SetListenRequest(const CaptureRequest& request) { listen_request_ = request; }
   // What opens the input; OpenAlsaCapture unless a test stands in.
   void SetCaptureOpener(CaptureOpener opener) { open_capture_ = std::move(opener); }
+  // The seconds of sound heard since the listening started; 0 when not listening.
+  double SecondsListened() const { return listen_ ? listen_->SecondsHeard() : 0.0; }
   // The passes heard while listening, in the order heard.
   const std::vector<FlyByPass>& ListenPasses() const { return listen_passes_; }
 

@@ -3,7 +3,9 @@
 // not there, and the recording opened when it ends.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -11,6 +13,7 @@
 #include "app/window/listen_picture.h"
 #include "app/window/sonavel_window.h"
 #include "support/scripted_capture_reader.h"
+#include "support/speed_trial.h"
 #include "support/started_window.h"
 
 namespace sonavel {
@@ -35,7 +38,7 @@ class ListenWindowTest : public test::StartedWindowTest {
   // catches a hang.
   void TickUntil(const std::function<bool()>& done) {
     while (!done()) {
-      std::this_thread::sleep_for(std::chrono::milliseconds(2));
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
       listen_clock_->Advance(200);
     }
   }
@@ -113,6 +116,80 @@ TEST_F(ListenWindowTest, AnInputThatGoesAwayLeavesItsSoundKeptOpenedAndTold) {
     EXPECT_NE(w().Image1.Picture(), picture);  // the new recording's
     for (const ToolButton* back : Held()) EXPECT_TRUE(back->Enabled());
     fs::remove_all(folder_);
+  }
+}
+
+// Three minutes of a speed trial through real ALSA (the test configuration's
+// device reads the trial's samples from a raw file): three rows with a speed,
+// each interval holding the truth, kept beside the recording; the recording
+// holds the samples captured and opens with the three passes, and Measure on
+// it finds its passes at the speeds heard.
+TEST_F(ListenWindowTest, ASpeedTrialThroughAlsaGivesARowPerPassAsMeasureFindsItInTheRecording) {
+  const fs::path corpus = SONAVEL_SHARED_CORPUS;
+  if (!fs::is_directory(corpus / "esc50-fold1"))
+    GTEST_SKIP() << "the shared corpus " << corpus
+                 << " is missing: the speed trial moves its real sounds past the microphone";
+  const std::string raw = dir_.PathOf("trial.raw");
+  const test::SpeedTrial trial =
+      test::WriteSpeedTrial(SONAVEL_FLYBY, corpus.string(), dir_.Path().string(), raw);
+  setenv("ALSA_CONFIG_PATH", SONAVEL_LISTEN_ALSA_CONF, 1);
+  StartWith(kEnglishEdition);
+  window_->SetListenDevice("sonavel_test_source:INFILE='" + raw + "'");
+  window_->SetListenRequest({.rate = test::SpeedTrial::kRate, .channels = 1});
+  Press(w().ListenButton);
+  ASSERT_TRUE(window_->Listening());
+  TickUntil([&] { return window_->SecondsListened() >= test::SpeedTrial::kSeconds; });
+  Press(w().ListenButton);
+  ASSERT_FALSE(window_->Listening());
+  unsetenv("ALSA_CONFIG_PATH");
+  EXPECT_TRUE(platform_.errors.empty()) << platform_.errors.front();
+
+  const std::vector<FlyByPass>& heard = window_->ListenPasses();
+  ASSERT_EQ(heard.size(), trial.passes.size());
+  for (size_t i = 0; i < heard.size(); ++i) {
+    const test::TrialPass& truth = trial.passes[i];
+    SCOPED_TRACE(truth.source.empty() ? "the propeller" : truth.source);
+    EXPECT_NEAR(heard[i].time_s.value, truth.closest_s, 0.1);
+    EXPECT_LE(heard[i].speed_ms.low * 3.6, truth.speed_kmh);
+    EXPECT_GE(heard[i].speed_ms.high * 3.6, truth.speed_kmh);
+  }
+  // A row each, and the refused candidates' rows besides, also in the file.
+  int speeds = 0;
+  for (const TableRow& row : w().ListenTable.Rows()) speeds += row.muted ? 0 : 1;
+  EXPECT_EQ(speeds, 3);
+  const fs::path wav = state_->FileName;
+  ASSERT_EQ(wav.parent_path(), fs::path(folder_));
+  std::ifstream csv(fs::path(wav).replace_extension(".csv"));
+  int lines = 0;
+  for (std::string line; std::getline(csv, line);) ++lines;
+  EXPECT_EQ(lines, 1 + static_cast<int>(w().ListenTable.Rows().size()));
+
+  // The recording: the samples captured, at their rate, opened with the passes.
+  ASSERT_TRUE(state_->FileValid);
+  ASSERT_GE(state_->Recording.Frames(), static_cast<int64_t>(trial.samples.size()));
+  std::vector<int16_t> kept;
+  while (kept.size() < trial.samples.size()) {
+    const std::span<const int16_t> run =
+        state_->Recording.Int16Run(0, static_cast<int64_t>(kept.size()),
+                                   static_cast<int64_t>(trial.samples.size() - kept.size()));
+    ASSERT_FALSE(run.empty());
+    kept.insert(kept.end(), run.begin(), run.end());
+  }
+  EXPECT_TRUE(kept == trial.samples) << "the recording is not the samples captured";
+  ASSERT_TRUE(window_->Measured().has_value());
+  EXPECT_EQ(window_->Measured()->passes.size(), 3u);
+
+  // Measure on it: every pass it finds is one heard, to the shown figure.
+  Press(w().MeasureButton);
+  WaitForMeasurement();
+  ASSERT_TRUE(window_->Measured().has_value());
+  ASSERT_FALSE(window_->Measured()->passes.empty());
+  for (const FlyByPass& m : window_->Measured()->passes) {
+    const auto same = std::find_if(heard.begin(), heard.end(), [&](const FlyByPass& h) {
+      return std::fabs(h.time_s.value - m.time_s.value) < 0.05;
+    });
+    ASSERT_NE(same, heard.end()) << "Measure's pass at " << m.time_s.value << " s was not heard";
+    EXPECT_NEAR(same->speed_ms.value * 3.6, m.speed_ms.value * 3.6, 0.1);
   }
 }
 
