@@ -1,6 +1,7 @@
 #include "app/qt/result_panel_view.h"
 
 #include <QLabel>
+#include <QScrollArea>
 #include <QVBoxLayout>
 
 namespace sonavel {
@@ -40,9 +41,22 @@ ResultPanelView::ResultPanelView(const ResultPanel& model, QWidget* parent)
   QPalette colours = palette();
   colours.setColor(QPalette::Window, colours.color(QPalette::Base));
   setPalette(colours);
-  column_ = new QVBoxLayout(this);
+  // The lines scroll when they are more than the panel holds (the passes of
+  // a speed trial): squeezed, the large numbers would be cut.
+  auto* frame = new QVBoxLayout(this);
+  frame->setContentsMargins(0, 0, 0, 0);
+  auto* scroll = new QScrollArea(this);
+  scroll->setFrameShape(QFrame::NoFrame);
+  scroll->setWidgetResizable(true);
+  scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  scroll->viewport()->setAutoFillBackground(false);
+  auto* lines = new QWidget(scroll);
+  lines->setAutoFillBackground(false);
+  column_ = new QVBoxLayout(lines);
   column_->setContentsMargins(8, 0, 8, 6);
   column_->setSpacing(0);
+  scroll->setWidget(lines);
+  frame->addWidget(scroll);
   ModelChanged();
 }
 
@@ -56,7 +70,7 @@ void ResultPanelView::ModelChanged() {
   for (const PanelLine& line : shown_) {
     const LineStyle style = StyleOf(line.role);
     if (style.space_before > 0) column_->addSpacing(style.space_before);
-    auto* label = new QLabel(QString::fromStdString(line.text), this);
+    auto* label = new QLabel(QString::fromStdString(line.text), column_->parentWidget());
     QFont font = label->font();
     font.setPixelSize(style.pixels);
     font.setBold(style.bold);

@@ -69,7 +69,8 @@ class ListenSession {
 
   void Snapshot(MeasuringSpectrogram& out) const { picture_->Snapshot(out); }
   double PeakDbfs() const { return picture_->PeakDbfs(); }
-  double SecondsHeard() const { return double(picture_->FramesHeard()) / rate_; }
+  int64_t FramesHeard() const { return picture_->FramesHeard(); }
+  double SecondsHeard() const { return double(FramesHeard()) / rate_; }
   const std::string& Path() const { return file_->Path(); }
   const std::string& Device() const { return device_; }
   int Rate() const { return rate_; }

@@ -97,6 +97,10 @@ void TSonavel::StartListening() {
   w_.ListenTable.SetCopyHeading(LiveRowHeader(ReportFormat::Csv));
   w_.ListenTable.SetVisible(true);
   w_.ListenImage.SetVisible(true);
+  // The status bar tells of the recording being made, as of one opened.
+  HideOverview();
+  w_.StatusBar1.SetPanelText(0, listen_->Path());
+  w_.StatusBar1.SetPanelText(1, std::to_string(listen_->Rate()) + " Hz Samplerate");
   ShowListening();
   w_.ListenTimer.SetRunning(true);
 }
@@ -126,7 +130,8 @@ void TSonavel::ShowListening() {
   ListenScene scene;
   scene.sound = &listen_sound_;
   scene.passes = listen_passes_;
-  scene.heard_s = listen_->SecondsHeard();
+  const int64_t frames = listen_->FramesHeard();
+  scene.heard_s = double(frames) / listen_->Rate();
   scene.level_dbfs = listen_->PeakDbfs();
   scene.status =
       Filled(edition_.Listen.Status, {{"{time}", Clock(scene.heard_s)},
@@ -136,6 +141,8 @@ void TSonavel::ShowListening() {
   scene.waiting = Filled(edition_.Listen.Waiting, {{"{device}", listen_->Device()}});
   listen_picture_.Draw(listen_bitmap_, scene, edition_.Listen, edition_.Intensity.LegendUnit);
   w_.ListenImage.Show(listen_bitmap_);
+  w_.StatusBar1.SetPanelText(2, std::to_string(frames) + " Samples");
+  w_.StatusBar1.SetPanelText(3, FormatFixed(scene.heard_s, 1) + " s");
 }
 
 void TSonavel::TakeListenNews(const ListenNews& news) {
