@@ -189,6 +189,7 @@ class TSonavel {
   void ClearScreen(const WindowLoadObserver* load);
   void ShowLoadMessage(const std::string& text);
   OffscreenBitmap KeptPicture() const;
+  const Image& ShownPicture() const;
   void ShowOverview();
   void ShowPart();
   void HideOverview();

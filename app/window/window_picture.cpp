@@ -13,16 +13,24 @@
 
 namespace sonavel {
 
+// The picture that shows. While listening it is the sound heard, which carries
+// its own status line: it is kept as it shows, without the notes.
+const Image& TSonavel::ShownPicture() const {
+  if (Listening()) return w_.ListenImage;
+  return IntensityShown() ? w_.IntensityImage : w_.Image1;
+}
+
 void TSonavel::SavePicture() {
-  const Image& picture = IntensityShown() ? w_.IntensityImage : w_.Image1;
-  if (!s_.FileValid || picture.Picture().empty()) return;
-  const std::string name = std::filesystem::path(s_.FileName).stem().string() + ".png";
+  const Image& picture = ShownPicture();
+  if ((!s_.FileValid && !Listening()) || picture.Picture().empty()) return;
+  const std::string file = Listening() ? listen_->Path() : s_.FileName;
+  const std::string name = std::filesystem::path(file).stem().string() + ".png";
   const std::optional<std::string> path =
       platform_.SaveFileDialog(edition_.Desktop.SavePictureTitle, "*.png", name);
   if (!path || path->empty()) return;
   std::vector<uint8_t> png;
   bool written = false;
-  if (w_.AnnotateCheckBox.Checked())
+  if (w_.AnnotateCheckBox.Checked() && !Listening())
     written = WritePng(KeptPicture(), png);
   else
     written = WritePng(picture.Picture(), picture.PictureWidth(), picture.PictureHeight(), png);
@@ -34,9 +42,9 @@ void TSonavel::SavePicture() {
 }
 
 void TSonavel::CopyPicture() {
-  const Image& picture = IntensityShown() ? w_.IntensityImage : w_.Image1;
-  if (!s_.FileValid || picture.Picture().empty()) return;
-  if (w_.AnnotateCheckBox.Checked()) {
+  const Image& picture = ShownPicture();
+  if ((!s_.FileValid && !Listening()) || picture.Picture().empty()) return;
+  if (w_.AnnotateCheckBox.Checked() && !Listening()) {
     const OffscreenBitmap kept = KeptPicture();
     platform_.CopyPicture(kept.Pixels(), kept.Width(), kept.Height());
     return;

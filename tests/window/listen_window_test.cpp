@@ -96,6 +96,10 @@ TEST_F(ListenWindowTest, AnInputThatGoesAwayLeavesItsSoundKeptOpenedAndTold) {
     for (const ToolButton* held : Held()) EXPECT_FALSE(held->Enabled());
     EXPECT_TRUE(w().ListenButton.Enabled());
 
+    // Copied as it shows: the picture of the sound, not the 2D picture under it.
+    window_->Guarded([&] { window_->CopyPicture(); });
+    ASSERT_EQ(platform_.copied.size(), 1u);
+    EXPECT_EQ(platform_.copied[0].pixels, w().ListenImage.Picture());
     TickUntil([&] { return !window_->Listening(); });
     ASSERT_EQ(platform_.errors.size(), 1u);
     EXPECT_NE(platform_.errors[0].find(c.gone), std::string::npos) << platform_.errors[0];
