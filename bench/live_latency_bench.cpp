@@ -11,7 +11,8 @@
 //   sound: heard_until_s - recede_end_s, the sound that had to come after
 //     the recede plateau before the run that measured it was due (the
 //     settling, the runs' interval, the block's end);
-//   compute: the CPU or wall time of the Append call that ran it.
+//   compute: the CPU or wall time of the Append call that ran it (its CPU
+//     counts the transform's helper threads too).
 // In real time the block that ends at heard_until_s is handed over at that
 // moment of the stream. When the machine keeps up, every earlier Append has
 // returned by then, so this one starts at once and the pass is printed when
@@ -54,7 +55,7 @@ struct Stream {
 };
 
 // The passes one after another, each faded in and out and followed by quiet
-// noise, so that one pass's tones never meet the next's.
+// noise, so that one pass's tones never overlap the next's.
 Stream Join(const std::vector<flyby::FlybyOptions>& parts, int channels) {
   Stream s;
   s.channels = channels;
