@@ -73,16 +73,23 @@ struct LiveMeasurement::RunState {
   struct Mark {
     double time_s;
     double reach_s;
+    double heard_s = 0.0;  // of the run that made it: the stream heard by then
   };
   std::vector<Mark> passes, refusals, looked;
 
-  static bool Near(const std::vector<Mark>& marks, double t, double reach_s) {
+  static bool Near(const std::vector<Mark>& marks, double t, double reach_s,
+                   double settled_s = 0.0) {
     return std::any_of(marks.begin(), marks.end(), [&](const Mark& m) {
-      return std::fabs(t - m.time_s) < std::max(m.reach_s, reach_s);
+      return std::fabs(t - m.time_s) < std::max(m.reach_s, reach_s) && m.heard_s >= settled_s;
     });
   }
-  bool Known(double t, double reach_s) const {
-    return Near(passes, t, reach_s) || Near(refusals, t, reach_s) || Near(looked, t, reach_s);
+  // A candidate settled at `settled_s` is known when a pass or a refusal lies
+  // near it, or a run looked near it once it had settled: a run before that
+  // (made by a weaker candidate just ahead of it) saw its pass only half
+  // heard, and must not keep it from its own run.
+  bool Known(double t, double reach_s, double settled_s) const {
+    return Near(passes, t, reach_s) || Near(refusals, t, reach_s) ||
+           Near(looked, t, reach_s, settled_s);
   }
   // Marks before the kept sound can match nothing again: memory stays flat.
   void Forget(double before_s) {
@@ -209,7 +216,9 @@ void LiveMeasurement::Measure(const HeldWindow& window, bool final) {
   }
   std::vector<PassCandidate> due;
   for (const PassCandidate& c : seen) {
-    if (final || !settled(RecedeEnd(c)) || state.Known(c.closest_s, c.guard_s + 0.5)) continue;
+    if (final || !settled(RecedeEnd(c)) ||
+        state.Known(c.closest_s, c.guard_s + 0.5, RecedeEnd(c) + kSettleS))
+      continue;
     // A stronger candidate just after it that settles by the next run will
     // be measured over a stretch that holds this one too: one measurement
     // for both, a run later.
@@ -233,7 +242,7 @@ void LiveMeasurement::Measure(const HeldWindow& window, bool final) {
   // Every settled candidate the measurement saw has been looked at.
   for (const PassCandidate& c : seen)
     if (settled(RecedeEnd(c)) && c.closest_s >= part_s)
-      state.looked.push_back({c.closest_s, c.guard_s + 0.5});
+      state.looked.push_back({c.closest_s, c.guard_s + 0.5, end_s});
 
   // Where the search saw a time's recede plateau end: a due candidate's
   // first, so that what made this run is reported by it; the slowest change

@@ -7,9 +7,12 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <filesystem>
+#include <memory>
 #include <random>
 
 #include "tools/flyby_simulator.h"
+#include "tools/flyby_sound_file.h"
 
 namespace sonavel {
 namespace {
@@ -194,6 +197,34 @@ TEST(LiveMeasurementTest, KeptSoundDoesNotGrowWithTheStream) {
   EXPECT_EQ(live.SoundMemoryBytes(), after_window);
   EXPECT_LE(live.SoundMemoryBytes(), bound);
   EXPECT_EQ(live.FramesHeard(), 600 * 800);
+}
+
+// A pass is reported once its recede has been heard, even when a run made by
+// a weaker candidate just ahead of it looked at its stretch while it was only
+// half heard. A vacuum cleaner and a washing machine of the corpus at 200 km/h
+// did that: their passes waited 4 and 7 s for a run made by something else.
+TEST(LiveMeasurementTest, APassIsReportedAsSoonAsItsRecedeIsHeardAfterAnEarlierRunNearIt) {
+  const std::filesystem::path dir = std::filesystem::path(SONAVEL_SHARED_CORPUS) / "esc50-fold1";
+  std::vector<flyby::FlybyOptions> parts;
+  for (const char* clip : {"1-19872-A-36", "1-32373-B-35"}) {
+    const std::filesystem::path path = dir / (std::string(clip) + ".flac");
+    if (!std::filesystem::is_regular_file(path))
+      GTEST_SKIP() << "no " << path << ": the shared corpus's real sources are missing";
+    flyby::FlybyOptions o = Pass(200, 24, static_cast<uint32_t>(parts.size() + 4));
+    o.distance_m = 20;
+    o.source = std::make_shared<const flyby::Sound>(flyby::LoadSound(path.string()));
+    parts.push_back(o);
+  }
+  const std::vector<int16_t> samples = Stream(parts, 2, 10);
+  LiveMeasurement live(kRate, 1, MeasureSettings{}, LiveMeasurement::Runs::InCall);
+  const std::vector<LivePass> heard = Heard(live, samples, false);
+  ASSERT_EQ(heard.size(), 2u);
+  for (const LivePass& p : heard) {
+    SCOPED_TRACE(p.time_s);
+    EXPECT_NEAR(p.pass.speed_ms.value * 3.6, 200, 5);
+    // Settled half a second after its plateau, found by the next run.
+    EXPECT_LE(p.heard_until_s - p.recede_end_s, 0.5 + LiveRunEverySeconds() + 0.1);
+  }
 }
 
 }  // namespace
