@@ -6,11 +6,6 @@
 #include "controls/number_format.h"
 
 namespace sonavel {
-namespace {
-
-constexpr double kKmhPerMs = 3.6;
-
-}  // namespace
 
 std::string WarningText(PassWarning warning, const MeasureTexts& texts) {
   switch (warning) {

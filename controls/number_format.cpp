@@ -12,6 +12,12 @@ void ReplaceAll(std::string& text, const std::string& key, const std::string& va
     text.replace(at, key.size(), value);
 }
 
+std::string Filled(std::string text,
+                   std::initializer_list<std::pair<const char*, std::string>> values) {
+  for (const auto& [key, value] : values) ReplaceAll(text, key, value);
+  return text;
+}
+
 std::string FormatFixed(double value, int decimals, int min_width) {
   if (decimals < 0 || decimals > 3) throw std::invalid_argument("FormatFixed: decimals");
   std::string text;

@@ -1,7 +1,9 @@
 #pragma once
 
 #include <cstdint>
+#include <initializer_list>
 #include <string>
+#include <utility>
 
 namespace sonavel {
 
@@ -13,6 +15,9 @@ std::string FormatFixed(double value, int decimals, int min_width = 0);
 
 // Replaces every `key` in a text template by `value`.
 void ReplaceAll(std::string& text, const std::string& key, const std::string& value);
+// The template with each key replaced by its value.
+std::string Filled(std::string text,
+                   std::initializer_list<std::pair<const char*, std::string>> values);
 
 // The nearest integer, an exact half to the even one, evaluated on the 64-bit
 // mantissa of long double. Values beyond the int32 range are clamped to it

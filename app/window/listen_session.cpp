@@ -6,16 +6,6 @@
 #include "controls/number_format.h"
 
 namespace sonavel {
-namespace {
-
-std::string Filled(std::string text,
-                   std::initializer_list<std::pair<const char*, std::string>> values) {
-  for (const auto& [key, value] : values) ReplaceAll(text, key, value);
-  return text;
-}
-
-}  // namespace
-
 ListenSession::ListenSession(std::unique_ptr<CaptureReader> input, const ListenOptions& options,
                              const Edition& edition, std::time_t started)
     : edition_(edition), device_(options.device), settings_(options.settings), started_(started) {

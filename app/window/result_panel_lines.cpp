@@ -8,17 +8,6 @@
 namespace sonavel {
 namespace {
 
-constexpr double kKmhPerMs = 3.6;
-
-std::string Filled(std::string text,
-                   std::initializer_list<std::pair<const char*, std::string>> values) {
-  for (const auto& [key, value] : values) ReplaceAll(text, key, value);
-  return text;
-}
-
-std::string Kmh(double ms) { return FormatFixed(ms * kKmhPerMs, 1); }
-std::string Mph(double ms) { return FormatFixed(ms * kKmhPerMs * kMilesPerKilometre, 1); }
-
 // In the edition's own scale first: what its temperature field shows.
 std::string TemperatureText(double celsius, const Edition& edition) {
   const std::string c = FormatFixed(celsius, 1) + " °C";
@@ -33,13 +22,13 @@ void AddPass(const FlyByPass& pass, int number, int count, const PanelState& sta
   lines.push_back(
       {PanelRole::Heading,
        count > 1 ? Filled(t.MeasuredPass, {{"{n}", std::to_string(number)}}) : t.Measured});
-  lines.push_back({PanelRole::Speed, Filled(t.SpeedKmh, {{"{kmh}", Kmh(v.value)}})});
+  lines.push_back({PanelRole::Speed, Filled(t.SpeedKmh, {{"{kmh}", KmhText(v.value)}})});
   if (!t.SpeedMph.empty())
-    lines.push_back({PanelRole::Speed, Filled(t.SpeedMph, {{"{mph}", Mph(v.value)}})});
-  lines.push_back({PanelRole::Detail, Filled(t.Interval, {{"{low}", Kmh(v.low)},
-                                                          {"{high}", Kmh(v.high)},
-                                                          {"{low_mph}", Mph(v.low)},
-                                                          {"{high_mph}", Mph(v.high)}})});
+    lines.push_back({PanelRole::Speed, Filled(t.SpeedMph, {{"{mph}", MphText(v.value)}})});
+  lines.push_back({PanelRole::Detail, Filled(t.Interval, {{"{low}", KmhText(v.low)},
+                                                          {"{high}", KmhText(v.high)},
+                                                          {"{low_mph}", MphText(v.low)},
+                                                          {"{high_mph}", MphText(v.high)}})});
   lines.push_back({PanelRole::Detail,
                    Filled(pass.temperature_assumed ? t.TemperatureAssumed : t.TemperatureGiven,
                           {{"{temperature}", TemperatureText(pass.temperature_c, edition)}})});

@@ -197,4 +197,7 @@ void SpeedMeter::SpinEdit1Change() {
   Speed();
 }
 
+std::string KmhText(double ms) { return FormatFixed(ms * kKmhPerMs, 1); }
+std::string MphText(double ms) { return FormatFixed(ms * kKmhPerMs * kMilesPerKilometre, 1); }
+
 }  // namespace sonavel

@@ -25,6 +25,11 @@ struct SpeedReading {
 };
 
 inline constexpr double kMilesPerKilometre = 0.621371192;
+inline constexpr double kKmhPerMs = 3.6;
+
+// A speed in m/s as the results write it: km/h or mph, one decimal.
+std::string KmhText(double ms);
+std::string MphText(double ms);
 
 // The temperature in degrees Celsius that the temperature field's value
 // stands for in the edition (degrees Fahrenheit in the English one).

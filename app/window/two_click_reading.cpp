@@ -3,13 +3,13 @@
 #include <algorithm>
 #include <cmath>
 
+#include "app/window/speed_meter.h"
 #include "physics/sound_physics.h"
 
 namespace sonavel {
 namespace {
 
 constexpr double kZ95 = 1.959964;
-constexpr double kKmhPerMs = 3.6;
 
 double Reading(double sound_kmh, double up, double down) {
   return sound_kmh * std::abs(up - down) / (up + down);

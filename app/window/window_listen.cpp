@@ -12,14 +12,6 @@
 namespace sonavel {
 namespace {
 
-constexpr double kKmhPerMs = 3.6;
-
-std::string Filled(std::string text,
-                   std::initializer_list<std::pair<const char*, std::string>> values) {
-  for (const auto& [key, value] : values) ReplaceAll(text, key, value);
-  return text;
-}
-
 std::string Clock(double seconds) {
   const long s = std::lround(std::floor(seconds));
   char text[32];
@@ -32,11 +24,9 @@ std::vector<std::string> Cells(const LiveRow& row, const ListenTexts& t) {
   if (row.result.passes.empty()) return {row.time_of_day, t.Refused, "", ""};
   const FlyByPass& pass = row.result.passes.front();
   const Estimate& v = pass.speed_ms;
-  auto kmh = [](double ms) { return FormatFixed(ms * kKmhPerMs, 1); };
   return {row.time_of_day,
-          Filled(t.Speed, {{"{kmh}", kmh(v.value)},
-                           {"{mph}", FormatFixed(v.value * kKmhPerMs * kMilesPerKilometre, 1)}}),
-          Filled(t.Interval, {{"{low}", kmh(v.low)}, {"{high}", kmh(v.high)}}),
+          Filled(t.Speed, {{"{kmh}", KmhText(v.value)}, {"{mph}", MphText(v.value)}}),
+          Filled(t.Interval, {{"{low}", KmhText(v.low)}, {"{high}", KmhText(v.high)}}),
           Filled(t.Distance, {{"{distance}", FormatFixed(pass.distance_m.value, 0)}})};
 }
 
