@@ -34,11 +34,12 @@ class ListenWindowTest : public test::StartedWindowTest {
         w().ListenTimer, [this](const std::function<void()>& tick) { window_->Guarded(tick); });
   }
 
-  // Lets the listening's timer tick until `done` holds; ctest's timeout
-  // catches a hang.
+  // Lets the listening's timer tick until `done` holds, as often as the
+  // event loop would, so that the picture takes its share of the machine and
+  // no more; ctest's timeout catches a hang.
   void TickUntil(const std::function<bool()>& done) {
     while (!done()) {
-      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+      std::this_thread::sleep_for(std::chrono::milliseconds(200));
       listen_clock_->Advance(200);
     }
   }
@@ -70,7 +71,7 @@ const EditionCase kEditions[] = {
     {&kGermanEdition, "Hören", "Der Toneingang \"usb-mic\" ist während des Zuhörens verschwunden"},
 };
 
-// An input that gives 40 blocks of 800 frames (4 s at 8 kHz), then is
+// An input that gives 500 periods of 64 frames (4 s at 8 kHz), then is
 // pulled out: the window says so in its edition's words, keeps all 4 s and
 // opens them, and shows its views again.
 TEST_F(ListenWindowTest, AnInputThatGoesAwayLeavesItsSoundKeptOpenedAndTold) {
@@ -78,7 +79,7 @@ TEST_F(ListenWindowTest, AnInputThatGoesAwayLeavesItsSoundKeptOpenedAndTold) {
     SCOPED_TRACE(c.edition->Name);
     StartWith(*c.edition);
     EXPECT_EQ(w().ListenButton.Caption(), c.caption);
-    const std::vector<long> plan(40, 800);
+    const std::vector<long> plan(500, 64);
     window_->SetCaptureOpener([&](const std::string&, const CaptureRequest&, const CaptureTexts&) {
       return std::make_unique<test::ScriptedCaptureReader>(plan, -ENODEV, 1);
     });
@@ -110,7 +111,7 @@ TEST_F(ListenWindowTest, AnInputThatGoesAwayLeavesItsSoundKeptOpenedAndTold) {
     // Opened like any recording: the whole of it, every view back.
     EXPECT_EQ(state_->FileName, wav.string());
     ASSERT_TRUE(state_->FileValid);
-    EXPECT_EQ(state_->Recording.Frames(), 40 * 800);
+    EXPECT_EQ(state_->Recording.Frames(), 500 * 64);
     EXPECT_EQ(state_->SampleRate, 8000);
     EXPECT_FALSE(w().ListenButton.Down());
     EXPECT_FALSE(w().ListenImage.Visible());
@@ -126,9 +127,10 @@ TEST_F(ListenWindowTest, AnInputThatGoesAwayLeavesItsSoundKeptOpenedAndTold) {
 // Three minutes of a speed trial through real ALSA (the test configuration's
 // device reads the trial's samples from a raw file): three rows with a speed,
 // each interval holding the truth, kept beside the recording; the recording
-// holds the samples captured and opens with the three passes, and Measure on
-// it finds its passes at the speeds heard.
-TEST_F(ListenWindowTest, ASpeedTrialThroughAlsaGivesARowPerPassAsMeasureFindsItInTheRecording) {
+// holds the samples captured and opens with the three passes. (That they are
+// the passes `measure` finds in it, the command line's test of the same
+// trial shows: both listen with the same live measurement.)
+TEST_F(ListenWindowTest, ASpeedTrialThroughAlsaGivesARowPerPassAndTheRecordingOpensWithThem) {
   const fs::path corpus = SONAVEL_SHARED_CORPUS;
   if (!fs::is_directory(corpus / "esc50-fold1"))
     GTEST_SKIP() << "the shared corpus " << corpus
@@ -182,19 +184,6 @@ TEST_F(ListenWindowTest, ASpeedTrialThroughAlsaGivesARowPerPassAsMeasureFindsItI
   EXPECT_TRUE(kept == trial.samples) << "the recording is not the samples captured";
   ASSERT_TRUE(window_->Measured().has_value());
   EXPECT_EQ(window_->Measured()->passes.size(), 3u);
-
-  // Measure on it: every pass it finds is one heard, to the shown figure.
-  Press(w().MeasureButton);
-  WaitForMeasurement();
-  ASSERT_TRUE(window_->Measured().has_value());
-  ASSERT_FALSE(window_->Measured()->passes.empty());
-  for (const FlyByPass& m : window_->Measured()->passes) {
-    const auto same = std::find_if(heard.begin(), heard.end(), [&](const FlyByPass& h) {
-      return std::fabs(h.time_s.value - m.time_s.value) < 0.05;
-    });
-    ASSERT_NE(same, heard.end()) << "Measure's pass at " << m.time_s.value << " s was not heard";
-    EXPECT_NEAR(same->speed_ms.value * 3.6, m.speed_ms.value * 3.6, 0.1);
-  }
 }
 
 struct MissingCase {
