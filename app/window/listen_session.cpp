@@ -19,9 +19,9 @@ ListenSession::ListenSession(std::unique_ptr<CaptureReader> input, const ListenO
         Filled(edition.Listen.CannotCreate, {{"{folder}", options.folder}, {"{reason}", error}}));
   measurement_ =
       std::make_unique<LiveMeasurement>(rate_, channels_, settings_, LiveMeasurement::Runs::InCall);
-  picture_ = std::make_unique<LiveSpectrogram>(rate_, channels_, settings_, options.picture_s);
+  picture_ = std::make_unique<RollingLevels>(rate_, channels_, settings_, options.picture_s);
   measuring_ = std::make_unique<Feeding<LiveMeasurement>>(*measurement_);
-  picturing_ = std::make_unique<Feeding<LiveSpectrogram>>(*picture_);
+  picturing_ = std::make_unique<Feeding<RollingLevels>>(*picture_);
   run_ = std::make_unique<ListeningRun>(*input_, INT64_MAX, [this](const std::string& notice) {
     std::lock_guard lock(notices_lock_);
     notices_.push_back(notice);

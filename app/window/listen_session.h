@@ -16,7 +16,7 @@
 #include "capture/sound_input.h"
 #include "controls/edition.h"
 #include "measure/live_measurement.h"
-#include "measure/live_spectrogram.h"
+#include "measure/rolling_levels.h"
 #include "wav/live_recording_file.h"
 
 namespace sonavel {
@@ -97,9 +97,9 @@ class ListenSession {
   int rate_ = 0, channels_ = 0;
   std::unique_ptr<LiveRecordingFile> file_;
   std::unique_ptr<LiveMeasurement> measurement_;
-  std::unique_ptr<LiveSpectrogram> picture_;
+  std::unique_ptr<RollingLevels> picture_;
   std::unique_ptr<Feeding<LiveMeasurement>> measuring_;
-  std::unique_ptr<Feeding<LiveSpectrogram>> picturing_;
+  std::unique_ptr<Feeding<RollingLevels>> picturing_;
   std::unique_ptr<ListeningRun> run_;
   std::unique_ptr<RecordingListener> recording_;
   std::thread thread_;

@@ -1,4 +1,4 @@
-#include "measure/live_spectrogram.h"
+#include "measure/rolling_levels.h"
 
 #include <algorithm>
 #include <cmath>
@@ -22,7 +22,7 @@ constexpr int kPeakPieces = 10;  // the peak's tenth of a second, in pieces
 // The stream as the transform's source: its end is not known, so every frame
 // of it may be asked for, and only the last window's length of each kept
 // channel is held, which is what the newest frame covers.
-class LiveSpectrogram::RecentSound : public MeasureSamples {
+class RollingLevels::RecentSound : public MeasureSamples {
  public:
   RecentSound(int32_t rate, int channels) : rate_(rate), channels_(channels) {}
   int32_t SampleRate() const override { return rate_; }
@@ -62,8 +62,8 @@ class LiveSpectrogram::RecentSound : public MeasureSamples {
   std::vector<float> rings_[2];
 };
 
-LiveSpectrogram::LiveSpectrogram(int32_t rate, int channels, const MeasureSettings& settings,
-                                 double keep_s)
+RollingLevels::RollingLevels(int32_t rate, int channels, const MeasureSettings& settings,
+                             double keep_s)
     : stride_(std::max(1, channels)),
       sound_(std::make_unique<RecentSound>(rate, std::min(stride_, 2))) {
   // The band and window ComputeMeasuringSpectrogram takes for these settings.
@@ -87,9 +87,9 @@ LiveSpectrogram::LiveSpectrogram(int32_t rate, int channels, const MeasureSettin
   piece_peaks_.assign(kPeakPieces, 0);
 }
 
-LiveSpectrogram::~LiveSpectrogram() = default;
+RollingLevels::~RollingLevels() = default;
 
-void LiveSpectrogram::Append(const int16_t* interleaved, int frames) {
+void RollingLevels::Append(const int16_t* interleaved, int frames) {
   const int kept = sound_->Channels();
   int done = 0;
   while (done < frames) {
@@ -119,7 +119,7 @@ void LiveSpectrogram::Append(const int16_t* interleaved, int frames) {
   heard_published_.store(heard_, std::memory_order_release);
 }
 
-void LiveSpectrogram::AddFrame() {
+void RollingLevels::AddFrame() {
   const int64_t frame = next_frame_++;
   if (bins_ == 0) return;
   // Computed outside the lock, so that a snapshot waits only for the copy.
@@ -130,7 +130,7 @@ void LiveSpectrogram::AddFrame() {
   frames_done_ = frame + 1;
 }
 
-void LiveSpectrogram::Snapshot(MeasuringSpectrogram& out) const {
+void RollingLevels::Snapshot(MeasuringSpectrogram& out) const {
   std::lock_guard hold(mutex_);
   const int64_t held = std::min<int64_t>(frames_done_, most_frames_);
   const int64_t first = frames_done_ - held;
@@ -149,13 +149,13 @@ void LiveSpectrogram::Snapshot(MeasuringSpectrogram& out) const {
               out.level_db.begin() + static_cast<std::ptrdiff_t>(first_run));
 }
 
-double LiveSpectrogram::PeakDbfs() const {
+double RollingLevels::PeakDbfs() const {
   const int peak = peak_published_.load(std::memory_order_relaxed);
   if (peak == 0) return -std::numeric_limits<double>::infinity();
   return 20.0 * std::log10(peak / 32768.0);
 }
 
-std::size_t LiveSpectrogram::MemoryBytes() const {
+std::size_t RollingLevels::MemoryBytes() const {
   std::lock_guard hold(mutex_);
   return rows_.capacity() * sizeof(float) + sound_->MemoryBytes();
 }

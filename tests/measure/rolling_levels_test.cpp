@@ -1,8 +1,8 @@
-// The rolling spectrogram of live sound against the spectrogram of the saved
+// The rolling levels of live sound against the spectrogram of the saved
 // recording: the same frames, level for level, however the sound is cut
 // into blocks; at most its seconds kept, in memory set once; the input's
 // peak level; snapshots taken while the sound comes.
-#include "measure/live_spectrogram.h"
+#include "measure/rolling_levels.h"
 
 #include <gtest/gtest.h>
 
@@ -63,7 +63,7 @@ MeasuringSpectrogram SavedSpectrogram(const Stream& s, int64_t frames,
 // Fed in the blocks above, in turn; `after` is called after each block with
 // the frames fed so far.
 template <typename After>
-void Feed(LiveSpectrogram& live, const Stream& s, After after) {
+void Feed(RollingLevels& live, const Stream& s, After after) {
   int64_t at = 0;
   for (size_t b = 0; at < s.Frames(); ++b) {
     const int64_t n = std::min<int64_t>(kBlocks[b % std::size(kBlocks)], s.Frames() - at);
@@ -92,7 +92,7 @@ void ExpectSavedFrames(const MeasuringSpectrogram& live, const MeasuringSpectrog
       << "frames " << first << " to " << first + live.frames;
 }
 
-TEST(LiveSpectrogramTest, FramesAreTheSavedRecordingsAtTheSameStreamTimes) {
+TEST(RollingLevelsTest, FramesAreTheSavedRecordingsAtTheSameStreamTimes) {
   struct Case {
     const char* name;
     int rate;
@@ -113,7 +113,7 @@ TEST(LiveSpectrogramTest, FramesAreTheSavedRecordingsAtTheSameStreamTimes) {
     MeasureSettings settings;
     settings.fmin_hz = c.fmin_hz;
     settings.fmax_hz = c.fmax_hz;
-    LiveSpectrogram live(c.rate, c.channels, settings, c.keep_s);
+    RollingLevels live(c.rate, c.channels, settings, c.keep_s);
     MeasuringSpectrogram snapshot;
     // Now and then, against the spectrogram of what was saved until then:
     // every frame it completes, no more, as far as the kept seconds reach.
@@ -130,11 +130,11 @@ TEST(LiveSpectrogramTest, FramesAreTheSavedRecordingsAtTheSameStreamTimes) {
   }
 }
 
-TEST(LiveSpectrogramTest, KeepsAtMostItsSecondsInMemorySetAtTheStart) {
+TEST(RollingLevelsTest, KeepsAtMostItsSecondsInMemorySetAtTheStart) {
   constexpr int kRate = 48000;
   constexpr double kKeepS = 2;
   const Stream s = FlyBy(kRate, 2, 6);
-  LiveSpectrogram live(kRate, 2, {}, kKeepS);
+  RollingLevels live(kRate, 2, {}, kKeepS);
   const size_t memory = live.MemoryBytes();
   MeasuringSpectrogram snapshot;
   snapshot.frames = 7;
@@ -175,7 +175,7 @@ std::vector<int16_t> Sine(int rate, double seconds, double amplitude) {
   return out;
 }
 
-TEST(LiveSpectrogramTest, PeakIsTheLastTenthOfASecondsOverTheKeptChannels) {
+TEST(RollingLevelsTest, PeakIsTheLastTenthOfASecondsOverTheKeptChannels) {
   constexpr int kRate = 48000;
   constexpr double kSilence = -std::numeric_limits<double>::infinity();
   struct Part {
@@ -199,7 +199,7 @@ TEST(LiveSpectrogramTest, PeakIsTheLastTenthOfASecondsOverTheKeptChannels) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    LiveSpectrogram live(kRate, c.channels, {}, 1);
+    RollingLevels live(kRate, c.channels, {}, 1);
     EXPECT_EQ(live.PeakDbfs(), kSilence);
     int64_t fed = 0;
     for (const Part& p : c.parts) {
@@ -226,14 +226,14 @@ TEST(LiveSpectrogramTest, PeakIsTheLastTenthOfASecondsOverTheKeptChannels) {
   }
 }
 
-TEST(LiveSpectrogramTest, SnapshotsWhileTheSoundComesAreWholeFrames) {
+TEST(RollingLevelsTest, SnapshotsWhileTheSoundComesAreWholeFrames) {
   // Under the sanitizers this shows what a test can of the locking: every
   // snapshot taken while another thread appends holds the saved frames of
   // its times, in order, none torn.
   constexpr int kRate = 48000;
   const Stream s = FlyBy(kRate, 2, 5);
   const MeasuringSpectrogram saved = SavedSpectrogram(s, s.Frames(), {});
-  LiveSpectrogram live(kRate, 2, {}, 1.5);
+  RollingLevels live(kRate, 2, {}, 1.5);
   std::atomic<bool> done{false};
   std::atomic<int> taken{0};
   std::thread listening([&] {

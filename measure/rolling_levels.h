@@ -13,21 +13,21 @@ namespace sonavel {
 
 class MeasuringTransform;
 
-// The measuring spectrogram of the most recent sound of a stream, frame by
+// The measurement's levels of the most recent sound of a stream, frame by
 // frame as the sound comes, for a picture that rolls with it. Its frames are
 // the ones ComputeMeasuringSpectrogram makes of the saved recording at the
 // same stream times, level for level: the transform, band and bins are the
 // measurement's, and each frame is computed alone from the sound it covers.
 // Its memory is set at construction, whatever the stream's length.
-class LiveSpectrogram {
+class RollingLevels {
  public:
   // `channels`: of the interleaved frames; the first two are kept, as the
   // measurement keeps them. `keep_s`: the seconds of frames kept, a frame
   // step each, as the picture's rows span them.
-  LiveSpectrogram(int32_t rate, int channels, const MeasureSettings& settings, double keep_s);
-  ~LiveSpectrogram();
-  LiveSpectrogram(const LiveSpectrogram&) = delete;
-  LiveSpectrogram& operator=(const LiveSpectrogram&) = delete;
+  RollingLevels(int32_t rate, int channels, const MeasureSettings& settings, double keep_s);
+  ~RollingLevels();
+  RollingLevels(const RollingLevels&) = delete;
+  RollingLevels& operator=(const RollingLevels&) = delete;
 
   // The listening thread: interleaved frames, in stream order.
   void Append(const int16_t* interleaved, int frames);

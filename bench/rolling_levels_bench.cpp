@@ -1,4 +1,4 @@
-// The rolling spectrogram of live sound on 48 kHz stereo fed in blocks of a
+// The rolling levels of live sound on 48 kHz stereo fed in blocks of a
 // tenth of a second, as the listening thread feeds it: the CPU it takes per
 // second of sound (the aim: well under 5 % of one core), and how long the
 // window's snapshot of 25 s of it takes (the window asks five times a second).
@@ -8,7 +8,7 @@
 #include <cmath>
 #include <ctime>
 
-#include "measure/live_spectrogram.h"
+#include "measure/rolling_levels.h"
 #include "tools/flyby_simulator.h"
 
 namespace sonavel {
@@ -34,7 +34,7 @@ std::vector<int16_t> StereoPass() {
   return interleaved;
 }
 
-void Feed(LiveSpectrogram& live, const std::vector<int16_t>& interleaved) {
+void Feed(RollingLevels& live, const std::vector<int16_t>& interleaved) {
   const auto frames = static_cast<int64_t>(interleaved.size() / 2);
   for (int64_t at = 0; at < frames; at += kBlock)
     live.Append(interleaved.data() + 2 * at,
@@ -50,7 +50,7 @@ double ThreadCpuSeconds() {
 void BM_AppendStereo48k(benchmark::State& state) {
   static const std::vector<int16_t> sound = StereoPass();
   for (auto _ : state) {
-    LiveSpectrogram live(kRate, 2, {}, kKeepS);
+    RollingLevels live(kRate, 2, {}, kKeepS);
     const double start = ThreadCpuSeconds();
     Feed(live, sound);
     state.counters["cpu_per_sound_s"] = (ThreadCpuSeconds() - start) / kSoundS;
@@ -61,7 +61,7 @@ BENCHMARK(BM_AppendStereo48k)->Unit(benchmark::kMillisecond)->Iterations(1)->Rep
 
 void BM_Snapshot25s(benchmark::State& state) {
   static const std::vector<int16_t> sound = StereoPass();
-  LiveSpectrogram live(kRate, 2, {}, kKeepS);
+  RollingLevels live(kRate, 2, {}, kKeepS);
   Feed(live, sound);
   MeasuringSpectrogram picture;
   for (auto _ : state) {
