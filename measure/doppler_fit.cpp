@@ -50,17 +50,32 @@ struct Packed {
   }
 };
 
+// CurveHz's arithmetic, in its order, from the emission offset u and the
+// Doppler factor there.
+inline double CurveFrom(const DopplerParameters& p, int harmonic, double u, double factor) {
+  return harmonic * p.f0 * p.Pitch(u) * factor;
+}
+
 double Model(const DopplerParameters& p, const TrackedPoint& point, double c) {
   return CurveHz(p, point.harmonic, point.time_s, c);
 }
 
 // Weighted residuals of the used points for Eigen's Levenberg-Marquardt.
+// The Jacobian is taken by differences; of its columns only the speed's, the
+// distance's and the time's move the emission offsets and Doppler factors,
+// so the others reuse those of the point it is taken at, and that point's
+// residuals are the solver's last evaluation. The values are the same as
+// evaluating every column whole.
 struct Residuals {
   using Scalar = double;
   enum { InputsAtCompileTime = Eigen::Dynamic, ValuesAtCompileTime = Eigen::Dynamic };
   using InputType = Eigen::VectorXd;
   using ValueType = Eigen::VectorXd;
   using JacobianType = Eigen::MatrixXd;
+
+  Residuals(const std::vector<TrackedPoint>& points, const std::vector<double>& scale, double c,
+            int n_inputs)
+      : points(points), scale(scale), c(c), n_inputs(n_inputs) {}
 
   const std::vector<TrackedPoint>& points;
   const std::vector<double>& scale;  // sqrt(weight) / scatter of each point
@@ -70,24 +85,56 @@ struct Residuals {
   int inputs() const { return n_inputs; }
   int values() const { return static_cast<int>(points.size()); }
   int operator()(const Eigen::VectorXd& x, Eigen::VectorXd& out) const {
-    const DopplerParameters p = Packed::Unpack(x, c);
-    for (size_t i = 0; i < points.size(); ++i)
-      out(static_cast<Eigen::Index>(i)) =
-          scale[i] * (points[i].frequency_hz - Model(p, points[i], c));
+    Evaluate(x, out, last_offset_, last_factor_);
+    last_x_ = x;
+    last_out_ = out;
     return 0;
   }
   int df(const Eigen::VectorXd& x, Eigen::MatrixXd& jacobian) const {
-    Eigen::VectorXd base(values()), moved(values());
-    (*this)(x, base);
+    if (last_x_.size() != x.size() || !(last_x_.array() == x.array()).all()) {
+      Eigen::VectorXd out(values());
+      (*this)(x, out);
+    }
+    const Eigen::VectorXd& base = last_out_;
+    Eigen::VectorXd moved(values());
+    std::vector<double> offset, factor;
     for (Eigen::Index j = 0; j < x.size(); ++j) {
       const double h = 1e-7 * std::max(1.0, std::fabs(x(j)));
       Eigen::VectorXd step = x;
       step(j) += h;
-      (*this)(step, moved);
+      if (j < 3) {
+        Evaluate(step, moved, offset, factor);
+      } else {
+        const DopplerParameters p = Packed::Unpack(step, c);
+        for (size_t i = 0; i < points.size(); ++i)
+          moved(static_cast<Eigen::Index>(i)) =
+              scale[i] * (points[i].frequency_hz -
+                          CurveFrom(p, points[i].harmonic, last_offset_[i], last_factor_[i]));
+      }
       jacobian.col(j) = (moved - base) / h;
     }
     return 0;
   }
+
+ private:
+  void Evaluate(const Eigen::VectorXd& x, Eigen::VectorXd& out, std::vector<double>& offset,
+                std::vector<double>& factor) const {
+    const DopplerParameters p = Packed::Unpack(x, c);
+    offset.resize(points.size());
+    factor.resize(points.size());
+    for (size_t i = 0; i < points.size(); ++i) {
+      const double u = EmissionOffset(points[i].time_s - p.t0, p.v, p.d, c);
+      const double d = DopplerFactor(u, p.v, p.d, c);
+      offset[i] = u;
+      factor[i] = d;
+      out(static_cast<Eigen::Index>(i)) =
+          scale[i] * (points[i].frequency_hz - CurveFrom(p, points[i].harmonic, u, d));
+    }
+  }
+
+  // The last point evaluated, with its residuals, offsets and factors.
+  mutable Eigen::VectorXd last_x_, last_out_;
+  mutable std::vector<double> last_offset_, last_factor_;
 };
 
 double Median(std::vector<double> values) {
@@ -145,7 +192,7 @@ bool Converged(Eigen::LevenbergMarquardtSpace::Status status) {
 
 double CurveHz(const DopplerParameters& p, int harmonic, double t, double c) {
   const double u = EmissionOffset(t - p.t0, p.v, p.d, c);
-  return harmonic * p.f0 * p.Pitch(u) * DopplerFactor(u, p.v, p.d, c);
+  return CurveFrom(p, harmonic, u, DopplerFactor(u, p.v, p.d, c));
 }
 
 DopplerFitResult FitDoppler(std::vector<TrackedPoint>& points, double c,
