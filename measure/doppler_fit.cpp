@@ -52,7 +52,7 @@ struct Packed {
 
 // CurveHz's arithmetic, in its order, from the emission offset u and the
 // Doppler factor there.
-inline double CurveFrom(const DopplerParameters& p, int harmonic, double u, double factor) {
+inline double CurveFrom(const DopplerParameters& p, double harmonic, double u, double factor) {
   return harmonic * p.f0 * p.Pitch(u) * factor;
 }
 
@@ -75,7 +75,17 @@ struct Residuals {
 
   Residuals(const std::vector<TrackedPoint>& points, const std::vector<double>& scale, double c,
             int n_inputs)
-      : points(points), scale(scale), c(c), n_inputs(n_inputs) {}
+      : points(points), scale(scale), c(c), n_inputs(n_inputs) {
+    // The points' fields side by side, so that the loops over them vectorise.
+    time_.reserve(points.size());
+    heard_.reserve(points.size());
+    harmonic_.reserve(points.size());
+    for (const TrackedPoint& point : points) {
+      time_.push_back(point.time_s);
+      heard_.push_back(point.frequency_hz);
+      harmonic_.push_back(point.harmonic);
+    }
+  }
 
   const std::vector<TrackedPoint>& points;
   const std::vector<double>& scale;  // sqrt(weight) / scatter of each point
@@ -106,10 +116,11 @@ struct Residuals {
         Evaluate(step, moved, offset, factor);
       } else {
         const DopplerParameters p = Packed::Unpack(step, c);
-        for (size_t i = 0; i < points.size(); ++i)
-          moved(static_cast<Eigen::Index>(i)) =
-              scale[i] * (points[i].frequency_hz -
-                          CurveFrom(p, points[i].harmonic, last_offset_[i], last_factor_[i]));
+        const size_t n = points.size();
+        double* out = moved.data();
+        for (size_t i = 0; i < n; ++i)
+          out[i] = scale[i] * (heard_[i] - CurveFrom(p, harmonic_[i], last_offset_[i],
+                                                     last_factor_[i]));
       }
       jacobian.col(j) = (moved - base) / h;
     }
@@ -120,18 +131,20 @@ struct Residuals {
   void Evaluate(const Eigen::VectorXd& x, Eigen::VectorXd& out, std::vector<double>& offset,
                 std::vector<double>& factor) const {
     const DopplerParameters p = Packed::Unpack(x, c);
-    offset.resize(points.size());
-    factor.resize(points.size());
-    for (size_t i = 0; i < points.size(); ++i) {
-      const double u = EmissionOffset(points[i].time_s - p.t0, p.v, p.d, c);
+    const size_t n = points.size();
+    offset.resize(n);
+    factor.resize(n);
+    double* result = out.data();
+    for (size_t i = 0; i < n; ++i) {
+      const double u = EmissionOffset(time_[i] - p.t0, p.v, p.d, c);
       const double d = DopplerFactor(u, p.v, p.d, c);
       offset[i] = u;
       factor[i] = d;
-      out(static_cast<Eigen::Index>(i)) =
-          scale[i] * (points[i].frequency_hz - CurveFrom(p, points[i].harmonic, u, d));
+      result[i] = scale[i] * (heard_[i] - CurveFrom(p, harmonic_[i], u, d));
     }
   }
 
+  std::vector<double> time_, heard_, harmonic_;
   // The last point evaluated, with its residuals, offsets and factors.
   mutable Eigen::VectorXd last_x_, last_out_;
   mutable std::vector<double> last_offset_, last_factor_;
