@@ -9,6 +9,7 @@
 #include <memory>
 #include <numeric>
 #include <optional>
+#include <thread>
 
 #include "measure/doppler_fit.h"
 #include "measure/measure_tuning.h"
@@ -18,6 +19,7 @@
 #include "measure/pass_temperature.h"
 #include "measure/spectrogram_picture.h"
 #include "measure/tone_tracker.h"
+#include "measure/work_ahead.h"
 #include "physics/sound_physics.h"
 
 // The measurement runs in named stages: search -> candidates -> tracks ->
@@ -49,6 +51,9 @@ class StageLog {
     std::vsnprintf(line, sizeof line, format, args);
     va_end(args);
     out_->push_back(line);
+  }
+  void Append(const std::vector<std::string>& lines) {
+    if (out_ != nullptr) out_->insert(out_->end(), lines.begin(), lines.end());
   }
 
  private:
@@ -715,23 +720,27 @@ Refusal MeasurePass(PassWork& work, const PassCandidate& candidate, FlyByPass& p
       std::clamp<int64_t>(static_cast<int64_t>(from / hop), 0, transform.FrameCount() - 1);
   const int64_t last =
       std::clamp<int64_t>(static_cast<int64_t>(to / hop), 0, transform.FrameCount() - 1);
-  std::optional<FrameSpan> own;
-  if (work.whole == nullptr) {
-    own.emplace(transform, first, last - first + 1);
-    own->ComputeMissing();
+  // Only the stretch of the pass is tracked, whether the frames were kept or
+  // are transformed again: the result is the same for a short file and a
+  // long one, and costs the same.
+  std::optional<FrameSpan> span;
+  if (work.whole != nullptr) {
+    span.emplace(*work.whole, first, last - first + 1);
+  } else {
+    span.emplace(transform, first, last - first + 1);
+    span->ComputeMissing();
   }
-  const FrameSpan& span = work.whole != nullptr ? *work.whole : *own;
 
   Tracks tracks;
-  Refusal why = TrackTones(span, work, candidate, tracks);
+  Refusal why = TrackTones(*span, work, candidate, tracks);
   if (why != Refusal::None) return why;
   CurveFit curve;
-  why = FitCurve(span, work, candidate, tracks, curve);
+  why = FitCurve(*span, work, candidate, tracks, curve);
   if (why != Refusal::None) return why;
   bool approach = false, recede = false;
   why = CheckPass(work, candidate, tracks, curve.best, approach, recede);
   if (why != Refusal::None) return why;
-  if (AmbiguousJoining(span, tracks.points, curve.best, work.c, work.log))
+  if (AmbiguousJoining(*span, tracks.points, curve.best, work.c, work.log))
     return Refusal::AmbiguousHarmonics;
   Finish(work, tracks, curve, approach, recede, pass);
   // Judged on the whole interval, the wander, the temperature and the other
@@ -858,6 +867,28 @@ Measurement MeasureInBand(const MeasureSamples& recording, const MeasureSettings
                 temperature,
                 settings.temperature_assumed,
                 log};
+  // Each candidate measured on its own. With the frames kept, every core
+  // measures one ahead of the order below, which stays the order of the
+  // decisions; otherwise each is measured when its turn comes, transforming
+  // its stretch on every core.
+  struct Outcome {
+    Refusal why = Refusal::None;
+    FlyByPass pass;
+    std::vector<std::string> stages;
+  };
+  std::vector<Outcome> outcomes(candidates.size());
+  auto measure = [&](int i) {
+    Outcome& outcome = outcomes[static_cast<size_t>(i)];
+    StageLog own_log(log.On() ? &outcome.stages : nullptr);
+    PassWork own{
+        work.transform,           work.c, work.whole, work.fmin, work.fmax, work.temperature_c,
+        work.temperature_assumed, own_log};
+    outcome.why = MeasurePass(own, candidates[static_cast<size_t>(i)], outcome.pass);
+  };
+  std::optional<WorkAhead> ahead;
+  if (whole)
+    ahead.emplace(static_cast<int>(candidates.size()),
+                  static_cast<int>(std::thread::hardware_concurrency()), measure);
   for (size_t i = 0; i < candidates.size(); ++i) {
     if (!progress(0.8 + 0.2 * double(i) / double(candidates.size()))) {
       result.refusal = Refusal::Cancelled;
@@ -879,8 +910,14 @@ Measurement MeasureInBand(const MeasureSamples& recording, const MeasureSettings
         });
     if (seen) continue;
     log("candidate %zu at %.2f s:", i + 1, candidate.closest_s);
-    FlyByPass pass;
-    const Refusal why = MeasurePass(work, candidate, pass);
+    if (ahead) {
+      ahead->Wait(static_cast<int>(i));
+    } else {
+      measure(static_cast<int>(i));
+    }
+    log.Append(outcomes[i].stages);
+    const FlyByPass& pass = outcomes[i].pass;
+    const Refusal why = outcomes[i].why;
     log("  %s", RefusalWord(why));
     if (why == Refusal::None) {
       // Two passes at once are one pass read two ways, or a step between

@@ -31,9 +31,20 @@ FrameSpan::FrameSpan(MeasuringTransform& transform, int64_t first, int64_t count
       first_(first),
       count_(count),
       bins_(transform.BinCount()),
-      level_(HugeFloats(static_cast<size_t>(count) * bins_)),
-      whitened_(HugeFloats(static_cast<size_t>(count) * bins_)),
+      own_level_(HugeFloats(static_cast<size_t>(count) * bins_)),
+      own_whitened_(HugeFloats(static_cast<size_t>(count) * bins_)),
+      level_(own_level_.get()),
+      whitened_(own_whitened_.get()),
       done_(static_cast<size_t>(count), false) {}
+
+FrameSpan::FrameSpan(const FrameSpan& whole, int64_t first, int64_t count)
+    : transform_(whole.transform_),
+      first_(first),
+      count_(count),
+      bins_(whole.bins_),
+      level_(whole.level_ + (first - whole.first_) * whole.bins_),
+      whitened_(whole.whitened_ + (first - whole.first_) * whole.bins_),
+      done_(static_cast<size_t>(count), true) {}
 
 void FrameSpan::Compute(int64_t frame) {
   const size_t i = static_cast<size_t>(frame - first_);

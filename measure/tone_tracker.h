@@ -15,12 +15,15 @@ namespace sonavel {
 class FrameSpan {
  public:
   FrameSpan(MeasuringTransform& transform, int64_t first, int64_t count);
+  // A stretch of another span's frames, sharing them: `whole` outlives it,
+  // and its frames there are computed already.
+  FrameSpan(const FrameSpan& whole, int64_t first, int64_t count);
   int64_t First() const { return first_; }
   int64_t Count() const { return count_; }
   const float* Level(int64_t frame) const { return &level_[(frame - first_) * bins_]; }
   const float* Whitened(int64_t frame) const { return &whitened_[(frame - first_) * bins_]; }
   const MeasuringTransform& Transform() const { return transform_; }
-  // Computes a frame into the span.
+  // Computes a frame into the span (of a span that owns its frames).
   void Compute(int64_t frame);
   void ComputeMissing();
 
@@ -33,7 +36,9 @@ class FrameSpan {
   struct Freer {
     void operator()(float* p) const;
   };
-  std::unique_ptr<float[], Freer> level_, whitened_;
+  std::unique_ptr<float[], Freer> own_level_, own_whitened_;
+  float* level_;
+  float* whitened_;
   std::vector<bool> done_;
 };
 
