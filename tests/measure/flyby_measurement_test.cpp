@@ -160,6 +160,32 @@ TEST(FlyByMeasurementTest, TonesTheChannelsHearInOppositePhaseAreKept) {
   EXPECT_NEAR(m.passes[0].speed_ms.value, kSpeed, 0.01 * kSpeed);
 }
 
+// A pass is tracked over its own stretch of the recording: more sound after
+// it, here background noise, changes nothing of its result.
+TEST(FlyByMeasurementTest, APassReadsTheSameInALongerRecording) {
+  flyby::FlybyOptions o;
+  o.seconds = 30;
+  const RecordingSamples alone = SimulatedRecording(o);
+  const std::vector<double> pass = flyby::Simulate(o)[0];
+  std::vector<float> samples(pass.begin(), pass.end());
+  std::mt19937 random(3);
+  std::normal_distribution<float> noise(0.0f, static_cast<float>(o.background));
+  for (int n = 0; n < 30 * o.rate; ++n) samples.push_back(noise(random));
+  RecordingSamples longer;
+  longer.Reset(1, o.rate, RecordingSamples::Precision::Float);
+  longer.AppendFloat(samples.data(), static_cast<int64_t>(samples.size()));
+
+  const Measurement short_one = MeasureFlyBys(alone, {});
+  const Measurement long_one = MeasureFlyBys(longer, {});
+  ASSERT_EQ(short_one.passes.size(), 1u) << int(short_one.refusal);
+  ASSERT_EQ(long_one.passes.size(), 1u) << int(long_one.refusal);
+  const FlyByPass &a = short_one.passes[0], &b = long_one.passes[0];
+  EXPECT_EQ(a.speed_ms.value, b.speed_ms.value);
+  EXPECT_EQ(a.speed_ms.low, b.speed_ms.low);
+  EXPECT_EQ(a.speed_ms.high, b.speed_ms.high);
+  EXPECT_EQ(a.points.size(), b.points.size());
+}
+
 TEST(FlyByMeasurementTest, StopsWhenAskedTo) {
   flyby::FlybyOptions o;
   int calls = 0;
