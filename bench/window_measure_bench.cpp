@@ -8,6 +8,7 @@
 #include <thread>
 
 #include "app/window/sonavel_window.h"
+#include "decode/ffmpeg_decoder.h"
 #include "support/fake_platform.h"
 #include "support/temp_dir.h"
 #include "tools/flyby_simulator.h"
@@ -32,6 +33,8 @@ void BM_WindowMeasureTwoMinuteM4a(benchmark::State& bench) {
   test::FakePlatform platform;
   BoxFont font;
   TSonavel window(*state, platform, kEnglishEdition, font);
+  FfmpegDecoder other_formats;
+  window.SetDecoder(&other_formats);
   window.FormCreate({m4a});
   window.Timer1Timer();
   for (auto _ : bench) {
