@@ -13,6 +13,39 @@
 
 namespace sonavel {
 
+namespace measuring_transform {
+
+inline constexpr int kMedianBlock = 32;  // bins per block of the whitening's median
+
+// The median of each block of kMedianBlock levels, the last block holding
+// what is left over: the level at place n / 2 of the block's n levels
+// sorted, as std::nth_element finds it; of a band of no bins, one median of
+// 0. The blocks, a lane each, go side by side through a fixed network of
+// exchanges that brings each one's middle level to its middle place; the
+// compiler makes vector minima and maxima of the exchanges, and no branch
+// depends on the levels.
+class BlockMedians {
+ public:
+  explicit BlockMedians(int bins);
+  int Blocks() const { return static_cast<int>(medians_.size()); }
+  // The medians of `bins` levels, valid until the next call.
+  const float* Find(const float* level_db);
+
+  static constexpr int kLanes = 8;  // blocks sorted at once
+  // One place of the block in each of kLanes blocks: an exchange of two
+  // places is a minimum and a maximum of two rows.
+  struct Row {
+    float lane[kLanes];
+  };
+
+ private:
+  int bins_;
+  std::vector<Row> rows_;  // kMedianBlock rows per kLanes blocks
+  std::vector<float> medians_;
+};
+
+}  // namespace measuring_transform
+
 // The short-time transform the measurement works on: a Gaussian window of
 // about 40 ms, zero-padded twice, every 10 ms at most, of each kept channel,
 // their powers averaged. A Gaussian window makes a steady tone's peak a parabola in
@@ -63,9 +96,13 @@ class MeasuringTransform {
   int first_bin_, bin_count_;
   int64_t frame_count_;
   std::vector<float> window_;
-  // Whitening: each bin's two nearest blocks and its share of the next.
-  std::vector<int> floor_block_, floor_next_;
-  std::vector<double> floor_share_;
+  // Whitening: the runs of bins between the same two nearest blocks, and
+  // each bin's share of the first and of the second.
+  struct FloorRun {
+    int first, end, block, next;
+  };
+  std::vector<FloorRun> floor_runs_;
+  std::vector<double> floor_keep_, floor_share_;
   std::unique_ptr<Workspace> work_;
 
   // Frames transformed ahead, in two batches: the one being read and the
