@@ -8,9 +8,9 @@
 namespace sonavel {
 namespace {
 
+using pass_search::kHarmonics;
+using pass_search::kLineCap;
 using pass_search::kLogStep;
-constexpr int kHarmonics = 6;      // harmonics summed into a fundamental's evidence
-constexpr float kLineCap = 20.0f;  // dB: one loud line does not make a pass alone
 
 // The per-bin loops run in chunks of a fixed length, which the compiler
 // makes vector code of at -O2 too; each value is computed as alone.

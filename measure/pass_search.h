@@ -18,6 +18,8 @@ struct PassCandidate {
 // The shape of the search, shared with the tests that check it.
 namespace pass_search {
 inline constexpr double kLogStep = 0.005;  // 0.5 % per log bin
+inline constexpr int kHarmonics = 6;       // harmonics summed into a fundamental's evidence
+inline constexpr float kLineCap = 20.0f;   // dB: one loud line does not make a pass alone
 // Speeds searched, as the log ratio of approach to recede frequency.
 inline constexpr double kMinStep = 0.04;  // about 25 km/h
 inline constexpr double kMaxStep = 0.85;  // about 450 km/h
