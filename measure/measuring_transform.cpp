@@ -24,6 +24,9 @@ std::mutex& PlannerLock() {
 }
 
 constexpr int64_t kBatchFrames = 64;  // frames transformed ahead at once
+// Frames a thread takes at once: their samples, which overlap, are read in
+// one span.
+constexpr int kFramesTaken = 4;
 constexpr int kMostThreads = 8;
 
 // The per-bin loops run in chunks of a fixed length, which the compiler
@@ -180,8 +183,11 @@ const float* BlockMedians::Find(const float* level_db) {
 }  // namespace measuring_transform
 
 struct MeasuringTransform::Workspace {
-  Workspace(int length, int size, int bins)
-      : mix(length), power(static_cast<size_t>(bins)), medians(bins) {
+  Workspace(int length, int size, int hop, int channels, int bins)
+      : span_length((kFramesTaken - 1) * hop + length),
+        samples(static_cast<size_t>(channels) * span_length),
+        power(static_cast<size_t>(bins)),
+        medians(bins) {
     input = fftwf_alloc_real(size);
     output = fftwf_alloc_complex(size / 2 + 1);
     {
@@ -202,7 +208,8 @@ struct MeasuringTransform::Workspace {
   Workspace(const Workspace&) = delete;
   Workspace& operator=(const Workspace&) = delete;
 
-  std::vector<float> mix, power;
+  int span_length;                    // samples of kFramesTaken frames of a channel
+  std::vector<float> samples, power;  // the channels' spans, one after the other
   BlockMedians medians;
   float* input = nullptr;
   fftwf_complex* output = nullptr;
@@ -261,7 +268,7 @@ void MeasuringTransform::Setup(double fmin_hz, double fmax_hz, double window_s, 
     else
       floor_runs_.back().end = b + 1;
   }
-  work_ = std::make_unique<Workspace>(length_, size_, bin_count_);
+  work_ = std::make_unique<Workspace>(length_, size_, hop_, samples_.Channels(), bin_count_);
   const int cores = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
   threads_ = std::clamp(threads > 0 ? threads : cores, 1, kMostThreads);
 }
@@ -284,15 +291,24 @@ double MeasuringTransform::FrameTime(int64_t frame) const {
   return (double(frame) * hop_ + (length_ - 1) / 2.0) / rate_;
 }
 
-void MeasuringTransform::Compute(Workspace& work, int64_t frame, float* level_db,
+void MeasuringTransform::Compute(Workspace& work, int64_t first, int count, float* level_db,
                                  float* whitened_db) const {
+  const int channels = samples_.Channels();
+  const int64_t span = static_cast<int64_t>(count - 1) * hop_ + length_;
+  for (int channel = 0; channel < channels; ++channel)
+    samples_.ReadChannel(channel, first * hop_, span, &work.samples[channel * work.span_length]);
+  for (int i = 0; i < count; ++i)
+    ComputeRead(work, i * hop_, level_db + i * bin_count_, whitened_db + i * bin_count_);
+}
+
+void MeasuringTransform::ComputeRead(Workspace& work, int start, float* level_db,
+                                     float* whitened_db) const {
   // Each channel's power, then their mean: a tone the two microphones hear
   // in opposite phase stays, where the sum of their samples would lose it.
   const int channels = samples_.Channels();
   float* power = work.power.data();
   for (int channel = 0; channel < channels; ++channel) {
-    const float* mix = work.mix.data();
-    samples_.ReadChannel(channel, frame * hop_, length_, work.mix.data());
+    const float* mix = &work.samples[channel * work.span_length + start];
     // The window's middle at the transform's origin: a zero-phase frame. Its
     // second half starts the input, its first half ends it; the padding
     // between stays zero.
@@ -359,18 +375,20 @@ void MeasuringTransform::Frame(int64_t frame, float* level_db, float* whitened_d
     std::memcpy(whitened_db, &batch->white[at], sizeof(float) * bin_count_);
     return;
   }
-  Compute(*work_, frame, level_db, whitened_db);
+  Compute(*work_, frame, 1, level_db, whitened_db);
 }
 
 void MeasuringTransform::Launch(Batch& batch, int64_t first) {
   while (static_cast<int>(helpers_.size()) < threads_) {
-    helper_work_.push_back(std::make_unique<Workspace>(length_, size_, bin_count_));
+    helper_work_.push_back(
+        std::make_unique<Workspace>(length_, size_, hop_, samples_.Channels(), bin_count_));
     helpers_.emplace_back(&MeasuringTransform::Help, this, static_cast<int>(helpers_.size()));
   }
   batch.first = first;
   batch.count = std::min(kBatchFrames, frame_count_ - first);
   batch.level.resize(static_cast<size_t>(kBatchFrames) * bin_count_);
   batch.white.resize(batch.level.size());
+  batch.taken = 0;
   {
     std::lock_guard<std::mutex> hold(lock_);
     round_batch_ = &batch;
@@ -383,13 +401,32 @@ void MeasuringTransform::Launch(Batch& batch, int64_t first) {
 }
 
 void MeasuringTransform::Wait() {
+  // The caller transforms frames of the batch too rather than wait idle.
+  Batch& batch = *round_batch_;
+  std::exception_ptr failed;
+  try {
+    TakeFrames(batch, *work_);
+  } catch (...) {
+    failed = std::current_exception();
+  }
   std::unique_lock<std::mutex> hold(lock_);
   finished_.wait(hold, [&] { return busy_ == 0; });
   in_flight_ = false;
+  if (failed && !failure_) failure_ = failed;
   if (failure_) {
-    round_batch_->count = 0;  // nothing of it is to be read
+    batch.count = 0;  // nothing of it is to be read
     std::rethrow_exception(failure_);
   }
+}
+
+void MeasuringTransform::TakeFrames(Batch& batch, Workspace& work) const {
+  // Frames taken one at a time by whichever thread is free: neighbours
+  // still read neighbouring samples, and a thread the system holds back
+  // leaves the rest to the others.
+  for (int64_t i; (i = batch.taken.fetch_add(kFramesTaken)) < batch.count;)
+    Compute(work, batch.first + i,
+            static_cast<int>(std::min<int64_t>(kFramesTaken, batch.count - i)),
+            &batch.level[i * bin_count_], &batch.white[i * bin_count_]);
 }
 
 void MeasuringTransform::Help(int helper) {
@@ -403,12 +440,9 @@ void MeasuringTransform::Help(int helper) {
       seen = round_;
       batch = round_batch_;
     }
-    // Frames dealt in turn: neighbours read neighbouring samples.
     std::exception_ptr failed;
     try {
-      for (int64_t i = helper; i < batch->count; i += threads_)
-        Compute(*helper_work_[helper], batch->first + i, &batch->level[i * bin_count_],
-                &batch->white[i * bin_count_]);
+      TakeFrames(*batch, *helper_work_[helper]);
     } catch (...) {
       failed = std::current_exception();
     }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <condition_variable>
 #include <cstdint>
 #include <exception>
@@ -84,7 +85,12 @@ class MeasuringTransform {
  private:
   struct Workspace;  // one thread's buffers and FFT plan
   void Setup(double fmin_hz, double fmax_hz, double window_s, int threads);
-  void Compute(Workspace& work, int64_t frame, float* level_db, float* whitened_db) const;
+  // Frames [first, first + count), count at most kFramesTaken, from one read
+  // of their samples.
+  void Compute(Workspace& work, int64_t first, int count, float* level_db,
+               float* whitened_db) const;
+  // One frame from the samples read, `start` into the span.
+  void ComputeRead(Workspace& work, int start, float* level_db, float* whitened_db) const;
   void Help(int helper);
 
   std::unique_ptr<MeasureSamples> own_samples_;  // the recording's mix, when given one
@@ -109,10 +115,12 @@ class MeasuringTransform {
   // next, which the helpers transform meanwhile.
   struct Batch {
     int64_t first = 0, count = 0;
+    std::atomic<int64_t> taken{0};  // frames a thread has started on
     std::vector<float> level, white;
   };
   void Launch(Batch& batch, int64_t first);  // the helpers start on it
-  void Wait();                               // until the launched batch is done
+  void Wait();  // transforms frames of the launched batch too, until it is done
+  void TakeFrames(Batch& batch, Workspace& work) const;  // those no thread has taken yet
   int threads_ = 1;
   int64_t last_asked_ = -1;
   Batch batches_[2];
