@@ -45,12 +45,14 @@ void Windowed(const float* __restrict mix, const float* __restrict window, float
   for (int i = 0; i < N; ++i) out[i] = mix[i] * window[i];
 }
 
-// Power of interleaved complex bins, added to those of the channels before.
+// Power of interleaved complex bins, added to those of the channels before;
+// written as the plain loop was, so that a build that fuses multiply-adds
+// fuses it the same way.
 template <int N, bool kAdd>
 void Powers(const float* __restrict spectrum, float* __restrict power) {
   for (int i = 0; i < N; ++i) {
     const float re = spectrum[2 * i], im = spectrum[2 * i + 1];
-    power[i] = (kAdd ? power[i] + re * re : re * re) + im * im;
+    power[i] = (kAdd ? power[i] : 0.0f) + re * re + im * im;
   }
 }
 
