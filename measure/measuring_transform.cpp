@@ -422,9 +422,8 @@ void MeasuringTransform::Wait() {
 }
 
 void MeasuringTransform::TakeFrames(Batch& batch, Workspace& work) const {
-  // Frames taken one at a time by whichever thread is free: neighbours
-  // still read neighbouring samples, and a thread the system holds back
-  // leaves the rest to the others.
+  // A few frames at a time, taken by whichever thread is free: a thread
+  // the system holds back leaves the rest of the batch to the others.
   for (int64_t i; (i = batch.taken.fetch_add(kFramesTaken)) < batch.count;)
     Compute(work, batch.first + i,
             static_cast<int>(std::min<int64_t>(kFramesTaken, batch.count - i)),

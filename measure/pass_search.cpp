@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstring>
 #include <type_traits>
 
 namespace sonavel {
@@ -167,10 +166,11 @@ const double* HarmonicEvidence::Sums(int step) const {
 }
 
 void HarmonicEvidence::AddFrame(const float* whitened_db) {
-  // A log bin's level is the largest of 0 and its span's levels; the
-  // largest over windows of 1, 2, 4... bins first, so that every span is
-  // two windows. Of values neither negative nor NaN, the largest is the
-  // same whatever the order it is taken in.
+  // A log bin's level is the largest of 0 and its span's levels (a level
+  // below 0, or NaN, counts as 0); the largest over windows of 1, 2, 4...
+  // bins first, so that every span is two windows. Of values neither
+  // negative nor NaN, the largest is the same whatever the order it is
+  // taken in.
   float* most = span_max_.data();
   InChunks(0, band_bins_, [&](int b, auto chunk) {
     AboveZero<decltype(chunk)::value>(whitened_db + b, most + b);
