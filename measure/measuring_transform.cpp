@@ -3,12 +3,19 @@
 #include <fftw3.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <stdexcept>
+#include <type_traits>
+#include <utility>
 
 namespace sonavel {
 namespace {
+
+using measuring_transform::BlockMedians;
+using measuring_transform::kMedianBlock;
 
 // FFTW's planner is not thread-safe; transforms of ready plans are.
 std::mutex& PlannerLock() {
@@ -16,15 +23,173 @@ std::mutex& PlannerLock() {
   return lock;
 }
 
-constexpr int kMedianBlock = 32;      // bins per block of the local median
 constexpr int64_t kBatchFrames = 64;  // frames transformed ahead at once
+// Frames a thread takes at once: their samples, which overlap, are read in
+// one span.
+constexpr int kFramesTaken = 4;
 constexpr int kMostThreads = 8;
+
+// The per-bin loops run in chunks of a fixed length, which the compiler
+// makes vector code of at -O2 too; each value is computed as alone.
+constexpr int kChunk = 8;
+
+template <typename Step>
+void InChunks(int first, int end, Step step) {
+  int i = first;
+  for (; i + kChunk <= end; i += kChunk) step(i, std::integral_constant<int, kChunk>());
+  for (; i < end; ++i) step(i, std::integral_constant<int, 1>());
+}
+
+template <int N>
+void Windowed(const float* __restrict mix, const float* __restrict window, float* __restrict out) {
+  for (int i = 0; i < N; ++i) out[i] = mix[i] * window[i];
+}
+
+// Power of interleaved complex bins, added to those of the channels before;
+// written as the plain loop was, so that a build that fuses multiply-adds
+// fuses it the same way.
+template <int N, bool kAdd>
+void Powers(const float* __restrict spectrum, float* __restrict power) {
+  for (int i = 0; i < N; ++i) {
+    const float re = spectrum[2 * i], im = spectrum[2 * i + 1];
+    power[i] = (kAdd ? power[i] : 0.0f) + re * re + im * im;
+  }
+}
+
+template <int N>
+void Whitened(const float* __restrict level_db, const double* __restrict keep,
+              const double* __restrict share, double low_db, double high_db,
+              float* __restrict whitened_db) {
+  for (int i = 0; i < N; ++i) {
+    const double floor_db = low_db * keep[i] + high_db * share[i];
+    whitened_db[i] = std::max(0.0f, static_cast<float>(level_db[i] - floor_db));
+  }
+}
+
+// The block median's network: Batcher's odd-even merge sort of a block,
+// less the exchanges that cannot move a level into the middle place (they
+// only order the places beside it).
+struct Exchange {
+  int low, high;  // places; afterwards `low` holds the smaller level
+};
+
+static_assert((kMedianBlock & (kMedianBlock - 1)) == 0, "the merge sort sorts powers of two");
+
+template <typename Visit>
+constexpr void OddEvenMergeSort(Visit visit) {
+  for (int p = 1; p < kMedianBlock; p *= 2)
+    for (int k = p; k >= 1; k /= 2)
+      for (int j = k % p; j + k < kMedianBlock; j += 2 * k)
+        for (int i = 0; i < k && i + j + k < kMedianBlock; ++i)
+          if ((i + j) / (2 * p) == (i + j + k) / (2 * p)) visit(i + j, i + j + k);
+}
+
+constexpr int kSortExchanges = [] {
+  int n = 0;
+  OddEvenMergeSort([&](int, int) { ++n; });
+  return n;
+}();
+
+struct Network {
+  std::array<Exchange, kSortExchanges> exchanges{};
+  int count = 0;
+};
+
+constexpr Network kToMiddle = [] {
+  std::array<Exchange, kSortExchanges> all{};
+  int n = 0;
+  OddEvenMergeSort([&](int low, int high) { all[n++] = {low, high}; });
+  // From the last exchange back: the places whose level still reaches the middle.
+  std::array<bool, kMedianBlock> reaches{};
+  reaches[kMedianBlock / 2] = true;
+  std::array<bool, kSortExchanges> kept{};
+  for (int e = n - 1; e >= 0; --e)
+    if (reaches[all[e].low] || reaches[all[e].high])
+      kept[e] = reaches[all[e].low] = reaches[all[e].high] = true;
+  Network middle;
+  for (int e = 0; e < n; ++e)
+    if (kept[e]) middle.exchanges[middle.count++] = all[e];
+  return middle;
+}();
+
+// Unrolled, so that every exchange's places are constants.
+template <int E>
+inline void Exchanged(BlockMedians::Row* rows) {
+  BlockMedians::Row& x = rows[kToMiddle.exchanges[E].low];
+  BlockMedians::Row& y = rows[kToMiddle.exchanges[E].high];
+  BlockMedians::Row low, high;
+  for (int l = 0; l < BlockMedians::kLanes; ++l) low.lane[l] = std::min(x.lane[l], y.lane[l]);
+  for (int l = 0; l < BlockMedians::kLanes; ++l) high.lane[l] = std::max(x.lane[l], y.lane[l]);
+  x = low;
+  y = high;
+}
+
+template <int... E>
+void ToMiddle(BlockMedians::Row* rows, std::integer_sequence<int, E...>) {
+  (Exchanged<E>(rows), ...);
+}
 
 }  // namespace
 
+namespace measuring_transform {
+
+BlockMedians::BlockMedians(int bins)
+    : bins_(std::max(0, bins)), medians_(std::max(1, (bins_ + kMedianBlock - 1) / kMedianBlock)) {
+  const int groups = (Blocks() + kLanes - 1) / kLanes;
+  // The lanes past the last block stay 0.
+  rows_.assign(static_cast<size_t>(groups) * kMedianBlock, Row{});
+}
+
+const float* BlockMedians::Find(const float* level_db) {
+  if (bins_ == 0) {  // as the median of nothing, the first of it
+    medians_[0] = 0.0f;
+    return medians_.data();
+  }
+  const int blocks = Blocks();
+  constexpr float kInf = std::numeric_limits<float>::infinity();
+  // Each block into a lane: rows of a place in kLanes blocks side by side.
+  const int full = bins_ / kMedianBlock;
+  for (int group = 0; group * kLanes < full; ++group) {
+    Row* rows = &rows_[static_cast<size_t>(group) * kMedianBlock];
+    const float* level = level_db + group * kLanes * kMedianBlock;
+    const int lanes = std::min(kLanes, full - group * kLanes);
+    if (lanes == kLanes) {
+      for (int i = 0; i < kMedianBlock; ++i)
+        for (int l = 0; l < kLanes; ++l) rows[i].lane[l] = level[l * kMedianBlock + i];
+    } else {
+      for (int i = 0; i < kMedianBlock; ++i)
+        for (int l = 0; l < lanes; ++l) rows[i].lane[l] = level[l * kMedianBlock + i];
+    }
+  }
+  if (full < blocks) {
+    const int k = full;
+    Row* rows = &rows_[static_cast<size_t>(k / kLanes) * kMedianBlock];
+    const int lane = k % kLanes;
+    const float* level = level_db + k * kMedianBlock;
+    const int n = bins_ - k * kMedianBlock;
+    for (int i = 0; i < n; ++i) rows[i].lane[lane] = level[i];
+    // Filled out below and above so that its own middle place, n / 2, falls
+    // on the full block's.
+    const int below = n + kMedianBlock / 2 - n / 2;
+    for (int i = n; i < below; ++i) rows[i].lane[lane] = -kInf;
+    for (int i = below; i < kMedianBlock; ++i) rows[i].lane[lane] = kInf;
+  }
+  for (size_t group = 0; group < rows_.size(); group += kMedianBlock)
+    ToMiddle(&rows_[group], std::make_integer_sequence<int, kToMiddle.count>());
+  for (int k = 0; k < blocks; ++k)
+    medians_[k] =
+        rows_[static_cast<size_t>(k / kLanes) * kMedianBlock + kMedianBlock / 2].lane[k % kLanes];
+  return medians_.data();
+}
+
+}  // namespace measuring_transform
+
 struct MeasuringTransform::Workspace {
-  Workspace(int length, int size, int bins)
-      : mix(length), power(static_cast<size_t>(bins)), block_medians(), scratch(kMedianBlock) {
+  Workspace(int length, int size, int hop, int channels, int bins)
+      : span_length((kFramesTaken - 1) * hop + length),
+        samples(static_cast<size_t>(channels) * span_length),
+        power(static_cast<size_t>(bins)),
+        medians(bins) {
     input = fftwf_alloc_real(size);
     output = fftwf_alloc_complex(size / 2 + 1);
     {
@@ -45,8 +210,9 @@ struct MeasuringTransform::Workspace {
   Workspace(const Workspace&) = delete;
   Workspace& operator=(const Workspace&) = delete;
 
-  std::vector<float> mix, power;
-  std::vector<float> block_medians, scratch;
+  int span_length;                    // samples of kFramesTaken frames of a channel
+  std::vector<float> samples, power;  // the channels' spans, one after the other
+  BlockMedians medians;
   float* input = nullptr;
   fftwf_complex* output = nullptr;
   fftwf_plan plan = nullptr;
@@ -89,18 +255,22 @@ void MeasuringTransform::Setup(double fmin_hz, double fmax_hz, double window_s, 
   for (float& w : window_) w = static_cast<float>(w / sum);
   // Each bin's floor lies between the middles of the two nearest blocks.
   const int blocks = std::max(1, (bin_count_ + kMedianBlock - 1) / kMedianBlock);
-  floor_block_.resize(bin_count_);
-  floor_next_.resize(bin_count_);
+  floor_runs_.clear();
+  floor_keep_.resize(bin_count_);
   floor_share_.resize(bin_count_);
   for (int b = 0; b < bin_count_; ++b) {
     const double at = (b - (kMedianBlock - 1) / 2.0) / kMedianBlock;
     const int k = std::clamp(static_cast<int>(std::floor(at)), 0, blocks - 1);
-    floor_block_[b] = k;
-    floor_next_[b] = std::min(k + 1, blocks - 1);
-    floor_share_[b] = std::clamp(at - k, 0.0, 1.0);
+    const int next = std::min(k + 1, blocks - 1);
+    const double share = std::clamp(at - k, 0.0, 1.0);
+    floor_keep_[b] = 1 - share;
+    floor_share_[b] = share;
+    if (floor_runs_.empty() || floor_runs_.back().block != k)
+      floor_runs_.push_back({b, b + 1, k, next});
+    else
+      floor_runs_.back().end = b + 1;
   }
-  work_ = std::make_unique<Workspace>(length_, size_, bin_count_);
-  work_->block_medians.resize(blocks);
+  work_ = std::make_unique<Workspace>(length_, size_, hop_, samples_.Channels(), bin_count_);
   const int cores = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
   threads_ = std::clamp(threads > 0 ? threads : cores, 1, kMostThreads);
 }
@@ -123,53 +293,61 @@ double MeasuringTransform::FrameTime(int64_t frame) const {
   return (double(frame) * hop_ + (length_ - 1) / 2.0) / rate_;
 }
 
-void MeasuringTransform::Compute(Workspace& work, int64_t frame, float* level_db,
+void MeasuringTransform::Compute(Workspace& work, int64_t first, int count, float* level_db,
                                  float* whitened_db) const {
+  const int channels = samples_.Channels();
+  const int64_t span = static_cast<int64_t>(count - 1) * hop_ + length_;
+  for (int channel = 0; channel < channels; ++channel)
+    samples_.ReadChannel(channel, first * hop_, span, &work.samples[channel * work.span_length]);
+  for (int i = 0; i < count; ++i)
+    ComputeRead(work, i * hop_, level_db + i * bin_count_, whitened_db + i * bin_count_);
+}
+
+void MeasuringTransform::ComputeRead(Workspace& work, int start, float* level_db,
+                                     float* whitened_db) const {
   // Each channel's power, then their mean: a tone the two microphones hear
   // in opposite phase stays, where the sum of their samples would lose it.
   const int channels = samples_.Channels();
   float* power = work.power.data();
   for (int channel = 0; channel < channels; ++channel) {
-    float* mix = work.mix.data();
-    samples_.ReadChannel(channel, frame * hop_, length_, mix);
+    const float* mix = &work.samples[channel * work.span_length + start];
     // The window's middle at the transform's origin: a zero-phase frame. Its
     // second half starts the input, its first half ends it; the padding
     // between stays zero.
     const int half = length_ / 2;
+    const float* window = window_.data();
     float* input = work.input;
-    for (int n = half; n < length_; ++n) input[n - half] = mix[n] * window_[n];
     float* tail = input + size_ - half;
-    for (int n = 0; n < half; ++n) tail[n] = mix[n] * window_[n];
+    InChunks(0, half, [&](int n, auto chunk) {
+      Windowed<decltype(chunk)::value>(mix + half + n, window + half + n, input + n);
+    });
+    InChunks(0, half, [&](int n, auto chunk) {
+      Windowed<decltype(chunk)::value>(mix + n, window + n, tail + n);
+    });
     fftwf_execute(work.plan);
-    const fftwf_complex* spectrum = work.output + first_bin_;
-    for (int b = 0; b < bin_count_; ++b) {
-      const float re = spectrum[b][0], im = spectrum[b][1];
-      power[b] = (channel == 0 ? 0.0f : power[b]) + re * re + im * im;
-    }
+    const float* spectrum = work.output[first_bin_];
+    if (channel == 0)
+      InChunks(0, bin_count_, [&](int b, auto chunk) {
+        Powers<decltype(chunk)::value, false>(spectrum + 2 * b, power + b);
+      });
+    else
+      InChunks(0, bin_count_, [&](int b, auto chunk) {
+        Powers<decltype(chunk)::value, true>(spectrum + 2 * b, power + b);
+      });
   }
   const float share = 1.0f / static_cast<float>(channels);
   for (int b = 0; b < bin_count_; ++b) level_db[b] = 10.0f * std::log10(power[b] * share + 1e-30f);
   // Whitening: the level over the median of its neighbourhood, so that a
   // line stands out by the same measure over a sloping noise floor.
-  const int blocks = static_cast<int>(work.block_medians.size());
-  for (int k = 0; k < blocks; ++k) {
-    const int lo = k * kMedianBlock, hi = std::min(bin_count_, lo + kMedianBlock);
-    if (hi <= lo) {  // a band of no bins: as the median of nothing, the first of it
-      work.block_medians[k] = 0.0f;
-      continue;
-    }
-    float* scratch = work.scratch.data();
-    std::copy(level_db + lo, level_db + hi, scratch);
-    float* middle = scratch + (hi - lo) / 2;
-    std::nth_element(scratch, middle, scratch + (hi - lo));
-    work.block_medians[k] = *middle;
-  }
-  const float* medians = work.block_medians.data();
-  for (int b = 0; b < bin_count_; ++b) {
-    const double share = floor_share_[b];
-    const double floor_db =
-        medians[floor_block_[b]] * (1 - share) + medians[floor_next_[b]] * share;
-    whitened_db[b] = std::max(0.0f, static_cast<float>(level_db[b] - floor_db));
+  const float* medians = work.medians.Find(level_db);
+  const double* keep = floor_keep_.data();
+  const double* next_share = floor_share_.data();
+  for (const FloorRun& run : floor_runs_) {
+    const double low_db = medians[run.block], high_db = medians[run.next];
+    InChunks(run.first, run.end, [&](int b, auto chunk) {
+      Whitened<decltype(chunk)::value>(level_db + b, keep + b, next_share + b, low_db, high_db,
+                                       whitened_db + b);
+    });
   }
 }
 
@@ -199,19 +377,20 @@ void MeasuringTransform::Frame(int64_t frame, float* level_db, float* whitened_d
     std::memcpy(whitened_db, &batch->white[at], sizeof(float) * bin_count_);
     return;
   }
-  Compute(*work_, frame, level_db, whitened_db);
+  Compute(*work_, frame, 1, level_db, whitened_db);
 }
 
 void MeasuringTransform::Launch(Batch& batch, int64_t first) {
   while (static_cast<int>(helpers_.size()) < threads_) {
-    helper_work_.push_back(std::make_unique<Workspace>(length_, size_, bin_count_));
-    helper_work_.back()->block_medians.resize(work_->block_medians.size());
+    helper_work_.push_back(
+        std::make_unique<Workspace>(length_, size_, hop_, samples_.Channels(), bin_count_));
     helpers_.emplace_back(&MeasuringTransform::Help, this, static_cast<int>(helpers_.size()));
   }
   batch.first = first;
   batch.count = std::min(kBatchFrames, frame_count_ - first);
   batch.level.resize(static_cast<size_t>(kBatchFrames) * bin_count_);
   batch.white.resize(batch.level.size());
+  batch.taken = 0;
   {
     std::lock_guard<std::mutex> hold(lock_);
     round_batch_ = &batch;
@@ -224,13 +403,31 @@ void MeasuringTransform::Launch(Batch& batch, int64_t first) {
 }
 
 void MeasuringTransform::Wait() {
+  // The caller transforms frames of the batch too rather than wait idle.
+  Batch& batch = *round_batch_;
+  std::exception_ptr failed;
+  try {
+    TakeFrames(batch, *work_);
+  } catch (...) {
+    failed = std::current_exception();
+  }
   std::unique_lock<std::mutex> hold(lock_);
   finished_.wait(hold, [&] { return busy_ == 0; });
   in_flight_ = false;
+  if (failed && !failure_) failure_ = failed;
   if (failure_) {
-    round_batch_->count = 0;  // nothing of it is to be read
+    batch.count = 0;  // nothing of it is to be read
     std::rethrow_exception(failure_);
   }
+}
+
+void MeasuringTransform::TakeFrames(Batch& batch, Workspace& work) const {
+  // A few frames at a time, taken by whichever thread is free: a thread
+  // the system holds back leaves the rest of the batch to the others.
+  for (int64_t i; (i = batch.taken.fetch_add(kFramesTaken)) < batch.count;)
+    Compute(work, batch.first + i,
+            static_cast<int>(std::min<int64_t>(kFramesTaken, batch.count - i)),
+            &batch.level[i * bin_count_], &batch.white[i * bin_count_]);
 }
 
 void MeasuringTransform::Help(int helper) {
@@ -244,12 +441,9 @@ void MeasuringTransform::Help(int helper) {
       seen = round_;
       batch = round_batch_;
     }
-    // Frames dealt in turn: neighbours read neighbouring samples.
     std::exception_ptr failed;
     try {
-      for (int64_t i = helper; i < batch->count; i += threads_)
-        Compute(*helper_work_[helper], batch->first + i, &batch->level[i * bin_count_],
-                &batch->white[i * bin_count_]);
+      TakeFrames(*batch, *helper_work_[helper]);
     } catch (...) {
       failed = std::current_exception();
     }

@@ -18,6 +18,8 @@ struct PassCandidate {
 // The shape of the search, shared with the tests that check it.
 namespace pass_search {
 inline constexpr double kLogStep = 0.005;  // 0.5 % per log bin
+inline constexpr int kHarmonics = 6;       // harmonics summed into a fundamental's evidence
+inline constexpr float kLineCap = 20.0f;   // dB: one loud line does not make a pass alone
 // Speeds searched, as the log ratio of approach to recede frequency.
 inline constexpr double kMinStep = 0.04;  // about 25 km/h
 inline constexpr double kMaxStep = 0.85;  // about 450 km/h
@@ -64,8 +66,12 @@ class HarmonicEvidence {
  private:
   // Buffers of one scoring, so that streaming allocates nothing per step.
   struct Scratch {
-    std::vector<float> approach, recede;
-    std::vector<int> rising;
+    Scratch() = default;
+    explicit Scratch(int bins);
+    // Each log bin's mean evidence before and after the pass, its rise and
+    // fall, and the largest falls over windows above it.
+    std::vector<float> approach, recede, rise, fall;
+    std::vector<float> wider, widest;
   };
 
   double Hz(double log_bin) const;
@@ -78,7 +84,12 @@ class HarmonicEvidence {
 
   double first_hz_;
   int log_bins_;
-  std::vector<int> lo_, hi_;  // each log bin's span of linear bins
+  // Each log bin's span of linear bins as two windows of 2^k bins, their
+  // places in span_max_: per frame, row k holds the largest level over the
+  // 2^k bins from each bin, for k below span_levels_.
+  std::vector<int> span_first_, span_second_;
+  int band_bins_ = 1, span_levels_ = 1;
+  std::vector<float> span_max_;
   std::vector<int> harmonic_shift_;
   int frames_per_step_;
   double step_s_, first_time_s_;

@@ -1,6 +1,7 @@
 // The measuring transform: its levels against a plain DFT, its whitening
-// against the plain median of each block, and the same frames whatever the
-// threads and the order they are asked in.
+// against the plain median of each block, its block medians against
+// std::nth_element, and the same frames whatever the threads and the order
+// they are asked in.
 #include "measure/measuring_transform.h"
 
 #include <gtest/gtest.h>
@@ -8,6 +9,7 @@
 #include <algorithm>
 #include <cmath>
 #include <complex>
+#include <functional>
 #include <random>
 
 namespace sonavel {
@@ -91,6 +93,47 @@ TEST(MeasuringTransformTest, LevelsAreTheWindowedSpectrumAndWhiteningTheBlockMed
     // The tone at 440 Hz stands far above its neighbourhood.
     const int tone = static_cast<int>(std::lround(440 / t.BinHz())) - t.FirstBin();
     EXPECT_GT(white[tone], 20.0f);
+  }
+}
+
+// The medians come out of blocks sorted side by side, a short last block
+// filled out: ties, short blocks and bands of a block or none are where they
+// could part from the median that std::nth_element picks.
+TEST(MeasuringTransformTest, BlockMediansAreTheMiddleOfEachBlockSorted) {
+  std::mt19937 random(3);
+  std::uniform_real_distribution<float> any(-120.0f, 20.0f);
+  std::uniform_int_distribution<int> few(0, 3);
+  const struct {
+    const char* name;
+    std::function<float(int)> level;  // of a bin
+  } kinds[] = {
+      {"distinct", [&](int) { return any(random); }},
+      {"few values", [&](int) { return -60.0f + 10.0f * static_cast<float>(few(random)); }},
+      {"all equal", [](int) { return -300.0f; }},
+      {"rising", [](int b) { return 0.5f * static_cast<float>(b); }},
+      {"falling", [](int b) { return -0.5f * static_cast<float>(b); }},
+  };
+  for (int bins : {0, 1, 2, 5, 16, 31, 32, 33, 48, 95, 257, 264, 1363}) {
+    // One finder for every kind: each frame is found afresh in the same lanes.
+    measuring_transform::BlockMedians medians(bins);
+    const int blocks = std::max(1, (bins + 31) / 32);
+    ASSERT_EQ(medians.Blocks(), blocks);
+    for (const auto& kind : kinds) {
+      SCOPED_TRACE(testing::Message() << bins << " bins, " << kind.name);
+      std::vector<float> level(bins);
+      for (int b = 0; b < bins; ++b) level[b] = kind.level(b);
+      const float* found = medians.Find(level.data());
+      if (bins == 0) {
+        EXPECT_EQ(found[0], 0.0f);
+        continue;
+      }
+      for (int k = 0; k < blocks; ++k) {
+        std::vector<float> part(level.begin() + k * 32,
+                                level.begin() + std::min(bins, k * 32 + 32));
+        std::nth_element(part.begin(), part.begin() + part.size() / 2, part.end());
+        EXPECT_EQ(found[k], part[part.size() / 2]) << "block " << k;
+      }
+    }
   }
 }
 

@@ -1,4 +1,5 @@
-// The streaming pass search against the plain one over the whole evidence.
+// The streaming pass search against the plain one over the whole evidence,
+// and each step's evidence against its plain sum over frames and harmonics.
 #include "measure/pass_search.h"
 
 #include <gtest/gtest.h>
@@ -140,6 +141,66 @@ Recorder SimulatedEvidence(const flyby::FlybyOptions& o) {
     recorder.Add(white.data());
   }
   return recorder;
+}
+
+// Each log bin's level is the largest over its span of linear bins, found
+// from windows of two, four... bins, and the step sums the harmonics in
+// the band: spans of one bin shared by many log bins, spans of many bins,
+// spans cut at the band's end and fewer log bins than the harmonics reach.
+TEST(PassSearchTest, StepEvidenceIsTheCappedSpanMaximaSummedOverHarmonics) {
+  using namespace pass_search;
+  struct Case {
+    const char* name;
+    double band_first_hz, bin_hz;
+    int band_bins;
+    double first_hz, last_hz;
+    int frames_per_step;
+  };
+  const Case cases[] = {
+      {"spans of up to 10 bins", 50, 5, 2000, 60, 9500, 3},
+      {"log bins past the band's end", 100, 10, 300, 100, 4000, 1},
+      {"fewer log bins than the harmonics reach", 100, 10, 300, 150, 200, 2},
+  };
+  std::mt19937 random(11);
+  std::exponential_distribution<float> noise(0.2f);  // some above the cap
+  std::bernoulli_distribution silent(0.3);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    HarmonicEvidence search(c.first_hz, c.last_hz, c.band_first_hz, c.bin_hz, c.band_bins,
+                            c.frames_per_step, 0.04, 0.0);
+    const int bins = search.LogBins();
+    std::vector<int> lo(bins), hi(bins), shift;
+    for (int j = 0; j < bins; ++j) {
+      const double f = c.first_hz * std::exp(j * kLogStep);
+      const double from = f * std::exp(-kLogStep / 2) / c.bin_hz - c.band_first_hz / c.bin_hz;
+      const double to = f * std::exp(kLogStep / 2) / c.bin_hz - c.band_first_hz / c.bin_hz;
+      lo[j] = std::clamp(static_cast<int>(std::floor(from + 0.5)), 0, c.band_bins - 1);
+      hi[j] = std::clamp(static_cast<int>(std::floor(to + 0.5)), lo[j], c.band_bins - 1);
+    }
+    for (int k = 1; k <= kHarmonics; ++k)
+      shift.push_back(static_cast<int>(std::lround(std::log(double(k)) / kLogStep)));
+    std::vector<float> frame(c.band_bins), pooled(bins, 0.0f);
+    for (int step = 0; step < 5; ++step) {
+      for (int f = 0; f < c.frames_per_step; ++f) {
+        for (float& level : frame) level = silent(random) ? 0.0f : noise(random);
+        for (int j = 0; j < bins; ++j) {
+          float level = 0.0f;
+          for (int b = lo[j]; b <= hi[j]; ++b) level = std::max(level, frame[b]);
+          pooled[j] += std::min(level, kLineCap);
+        }
+        search.AddFrame(frame.data());
+      }
+      ASSERT_EQ(search.Steps(), step + 1);
+      for (int j = 0; j < bins; ++j) {
+        float sum = 0.0f;
+        for (int s : shift)
+          if (j + s < bins) sum += pooled[j + s];
+        ASSERT_EQ(search.LastStep()[j], sum / static_cast<float>(c.frames_per_step))
+            << "step " << step << ", log bin " << j;
+      }
+      std::fill(pooled.begin(), pooled.end(), 0.0f);
+    }
+  }
 }
 
 TEST(PassSearchTest, StreamingFindsThePlainSearchsCandidatesOnSimulatedPasses) {
