@@ -380,16 +380,35 @@ Refusal FitCurve(const FrameSpan& span, const PassWork& work, const PassCandidat
   double chosen_scatter = fit.relative_scatter;
   for (const DopplerFitResult& m : models)
     if (m.pitch_terms == fit.pitch_terms) chosen_scatter = m.relative_scatter;
-  for (const DopplerFitResult& m : models) {
+  // Each fitted again on all the points, on every core at once.
+  struct Refit {
+    bool tried = false;
+    DopplerFitResult other;
+    double pitch_change = 0.0;
+  };
+  std::vector<Refit> refits(models.size());
+  auto refit = [&](int i) {
+    const DopplerFitResult& m = models[static_cast<size_t>(i)];
+    if (m.pitch_terms == fit.pitch_terms || !m.converged) return;
+    if (m.relative_scatter > T.comparable_scatter * chosen_scatter) return;
+    Refit& result = refits[static_cast<size_t>(i)];
+    std::vector<TrackedPoint> points = tracks.points;
+    result.other = FitDoppler(points, c, m.p, m.pitch_terms);
+    result.pitch_change = PitchChange(result.other.p, points, c);
+    result.tried = true;
+  };
+  WorkAhead ahead(static_cast<int>(models.size()),
+                  static_cast<int>(std::thread::hardware_concurrency()), refit);
+  for (size_t i = 0; i < models.size(); ++i) {
+    const DopplerFitResult& m = models[i];
+    ahead.Wait(static_cast<int>(i));
     work.log("  model with %d pitch terms: %.2f km/h, scatter %.5f%s", m.pitch_terms,
              m.v.value * 3.6, m.relative_scatter, m.converged ? "" : ", not converged");
-    if (m.pitch_terms == fit.pitch_terms || !m.converged) continue;
-    if (m.relative_scatter > T.comparable_scatter * chosen_scatter) continue;
-    std::vector<TrackedPoint> points = tracks.points;
-    const DopplerFitResult other = FitDoppler(points, c, m.p, m.pitch_terms);
+    if (!refits[i].tried) continue;
+    const DopplerFitResult& other = refits[i].other;
     work.log("  fit with %d pitch terms as well: %.2f km/h, scatter %.5f%s", other.pitch_terms,
              other.v.value * 3.6, other.relative_scatter, other.converged ? "" : ", not converged");
-    if (other.converged && PitchChange(other.p, points, c) <= T.max_pitch_change &&
+    if (other.converged && refits[i].pitch_change <= T.max_pitch_change &&
         other.relative_scatter <= T.comparable_scatter * fit.relative_scatter)
       curve.comparable.push_back(other);
   }
@@ -471,12 +490,22 @@ bool AmbiguousJoining(const FrameSpan& span, const std::vector<TrackedPoint>& al
   const double last = span.Transform().FrameTime(span.First() + span.Count() - 1);
   constexpr std::pair<int, int> kJoinings[] = {{1, 2}, {2, 3}, {3, 4}, {4, 5},
                                                {5, 4}, {4, 3}, {3, 2}, {2, 1}};
-  for (const auto& [before, after] : kJoinings) {
+  // Each joining's curve and costs, worked out on every core ahead of the
+  // order in which they are judged.
+  struct Joined {
+    bool tried = false;
+    DopplerFitResult other;
+    double own = 0.0, cost = 0.0;
+  };
+  constexpr int kCount = static_cast<int>(std::size(kJoinings));
+  std::vector<Joined> joinings(kCount);
+  auto join = [&](int i) {
+    const auto [before, after] = kJoinings[i];
     const double other_ratio = ratio * after / before;
-    if (other_ratio <= 1.0) continue;
+    if (other_ratio <= 1.0) return;
     DopplerParameters start = p;
     start.v = c * (other_ratio - 1) / (other_ratio + 1);
-    if (!InSearchedRange(start.v, c)) continue;
+    if (!InSearchedRange(start.v, c)) return;
     start.f0 = approach_hz / before * (c - start.v) / c;
     start.d = std::max(1.0, p.d * start.v / p.v);
     std::vector<TrackedPoint> joined = points;
@@ -484,18 +513,27 @@ bool AmbiguousJoining(const FrameSpan& span, const std::vector<TrackedPoint>& al
       q.harmonic *= q.time_s < p.t0 ? before : after;
       q.used = true;
     }
-    const DopplerFitResult other = FitDoppler(joined, c, start, fit.pitch_terms);
-    if (!other.converged) continue;
+    Joined& result = joinings[static_cast<size_t>(i)];
+    result.other = FitDoppler(joined, c, start, fit.pitch_terms);
+    if (!result.other.converged) return;
     const auto [own_from, own_to] = window(p);
-    const auto [other_from, other_to] = window(other.p);
+    const auto [other_from, other_to] = window(result.other.p);
     const double from = std::max(first, std::min(own_from, other_from));
     const double to = std::min(last, std::max(own_to, other_to));
-    const double own = ChangeCost(span, harmonics, 1, 1, p, c, from, to, scale);
-    const double cost = ChangeCost(span, harmonics, before, after, other.p, c, from, to, scale);
+    result.own = ChangeCost(span, harmonics, 1, 1, p, c, from, to, scale);
+    result.cost = ChangeCost(span, harmonics, before, after, result.other.p, c, from, to, scale);
+    result.tried = true;
+  };
+  WorkAhead ahead(kCount, static_cast<int>(std::thread::hardware_concurrency()), join);
+  for (int i = 0; i < kCount; ++i) {
+    ahead.Wait(i);
+    const Joined& result = joinings[static_cast<size_t>(i)];
+    if (!result.tried) continue;
     log("  checks: harmonics %d:%d joined across the pass: %.2f km/h, its lines through the "
         "change miss %.2f times as much",
-        before, after, other.p.v * 3.6, cost / std::max(own, 1e-12));
-    if (cost <= T.comparable_scatter * own) return true;
+        kJoinings[i].first, kJoinings[i].second, result.other.p.v * 3.6,
+        result.cost / std::max(result.own, 1e-12));
+    if (result.cost <= T.comparable_scatter * result.own) return true;
   }
   return false;
 }
