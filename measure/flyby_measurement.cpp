@@ -143,7 +143,9 @@ double RemainingShare(const DopplerParameters& p, double c, double t, bool appro
 struct PassWork {
   MeasuringTransform& transform;
   double c;
-  const FrameSpan* whole;  // every frame, when the recording is short enough to keep them
+  // Every frame, when the recording is short enough to keep them, or those
+  // of all the candidates' passes.
+  const FrameSpan* whole;
   double fmin, fmax;
   double temperature_c;
   bool temperature_assumed;
@@ -748,16 +750,20 @@ void Finish(const PassWork& work, const Tracks& tracks, const CurveFit& curve, b
 }
 
 // Tracks, fits and checks one candidate: the reason it is no pass, or None.
-Refusal MeasurePass(PassWork& work, const PassCandidate& candidate, FlyByPass& pass) {
-  MeasuringTransform& transform = work.transform;
+// The first and last frame of the stretch a candidate's pass is tracked over.
+std::pair<int64_t, int64_t> PassStretch(const MeasuringTransform& transform,
+                                        const PassCandidate& candidate) {
   const double hop = transform.Hop();
   const double plateau = std::max(1.0, candidate.guard_s);
   const double from = candidate.closest_s - candidate.guard_s - plateau - T.track_margin_s;
   const double to = candidate.closest_s + candidate.guard_s + plateau + T.track_margin_s;
-  const int64_t first =
-      std::clamp<int64_t>(static_cast<int64_t>(from / hop), 0, transform.FrameCount() - 1);
-  const int64_t last =
-      std::clamp<int64_t>(static_cast<int64_t>(to / hop), 0, transform.FrameCount() - 1);
+  return {std::clamp<int64_t>(static_cast<int64_t>(from / hop), 0, transform.FrameCount() - 1),
+          std::clamp<int64_t>(static_cast<int64_t>(to / hop), 0, transform.FrameCount() - 1)};
+}
+
+Refusal MeasurePass(PassWork& work, const PassCandidate& candidate, FlyByPass& pass) {
+  MeasuringTransform& transform = work.transform;
+  const auto [first, last] = PassStretch(transform, candidate);
   // Only the stretch of the pass is tracked, whether the frames were kept or
   // are transformed again: the result is the same for a short file and a
   // long one, and costs the same.
@@ -923,8 +929,24 @@ Measurement MeasureInBand(const MeasureSamples& recording, const MeasureSettings
         work.temperature_assumed, own_log};
     outcome.why = MeasurePass(own, candidates[static_cast<size_t>(i)], outcome.pass);
   };
+  // Frames not kept: the stretch of all the candidates' passes transformed
+  // again at once, when it is small enough to keep, instead of each pass's.
+  std::optional<FrameSpan> stretch;
+  if (!whole && !candidates.empty()) {
+    int64_t first = frames, last = -1;
+    for (const PassCandidate& c : candidates) {
+      const auto [from, to] = PassStretch(transform, c);
+      first = std::min(first, from);
+      last = std::max(last, to);
+    }
+    if (static_cast<size_t>(last - first + 1) * bins * 2 * sizeof(float) <= kKeptFrameBytes) {
+      stretch.emplace(transform, first, last - first + 1);
+      stretch->ComputeMissing();
+      work.whole = &*stretch;
+    }
+  }
   std::optional<WorkAhead> ahead;
-  if (whole)
+  if (work.whole != nullptr)
     ahead.emplace(static_cast<int>(candidates.size()),
                   static_cast<int>(std::thread::hardware_concurrency()), measure);
   for (size_t i = 0; i < candidates.size(); ++i) {
