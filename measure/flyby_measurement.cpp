@@ -29,7 +29,10 @@ namespace sonavel {
 namespace {
 
 constexpr const MeasureTuning& T = kTuning;
-constexpr size_t kKeptFrameBytes = size_t{96} << 20;  // frames kept from the search for tracking
+// Frames kept from the search for tracking: about as many as the stretch of
+// one pass holds (at 48 kHz, 45 s), so that a longer recording costs no more
+// memory than one pass's stretch transformed again.
+constexpr size_t kKeptFrameBytes = size_t{48} << 20;
 // The speeds the search looks for, as the log ratio of approach to recede
 // tone: about 25 to 490 km/h. A fit outside them has followed something else.
 constexpr double kSearchedLogStep[2] = {0.04, 0.85};
