@@ -52,8 +52,12 @@ struct Packed {
 
 // CurveHz's arithmetic, in its order, from the emission offset u and the
 // Doppler factor there.
+inline double CurveFrom(double f0, double drift, double drift2, double harmonic, double u,
+                        double factor) {
+  return harmonic * f0 * (1.0 + drift * u + drift2 * u * u) * factor;
+}
 inline double CurveFrom(const DopplerParameters& p, double harmonic, double u, double factor) {
-  return harmonic * p.f0 * p.Pitch(u) * factor;
+  return CurveFrom(p.f0, p.drift, p.drift2, harmonic, u, factor);
 }
 
 double Model(const DopplerParameters& p, const TrackedPoint& point, double c) {
@@ -117,10 +121,13 @@ struct Residuals {
       } else {
         const DopplerParameters p = Packed::Unpack(step, c);
         const size_t n = points.size();
+        const double *heard = heard_.data(), *harmonic = harmonic_.data(), *weight = scale.data(),
+                     *offsets = last_offset_.data(), *factors = last_factor_.data();
+        const double f0 = p.f0, drift = p.drift, drift2 = p.drift2;
         double* out = moved.data();
         for (size_t i = 0; i < n; ++i)
-          out[i] = scale[i] * (heard_[i] - CurveFrom(p, harmonic_[i], last_offset_[i],
-                                                     last_factor_[i]));
+          out[i] = weight[i] *
+                   (heard[i] - CurveFrom(f0, drift, drift2, harmonic[i], offsets[i], factors[i]));
       }
       jacobian.col(j) = (moved - base) / h;
     }
@@ -134,13 +141,24 @@ struct Residuals {
     const size_t n = points.size();
     offset.resize(n);
     factor.resize(n);
-    double* result = out.data();
+    EvaluatePoints(p, c, n, time_.data(), heard_.data(), harmonic_.data(), scale.data(), out.data(),
+                   offset.data(), factor.data());
+  }
+
+  // The loop of Evaluate over arrays that do not overlap, so that it vectorises.
+  static void EvaluatePoints(const DopplerParameters& p, double sound, size_t n,
+                             const double* __restrict time, const double* __restrict heard,
+                             const double* __restrict harmonic, const double* __restrict weight,
+                             double* __restrict result, double* __restrict offsets,
+                             double* __restrict factors) {
+    const double v = p.v, distance = p.d, t0 = p.t0;
+    const double f0 = p.f0, drift = p.drift, drift2 = p.drift2;
     for (size_t i = 0; i < n; ++i) {
-      const double u = EmissionOffset(time_[i] - p.t0, p.v, p.d, c);
-      const double d = DopplerFactor(u, p.v, p.d, c);
-      offset[i] = u;
-      factor[i] = d;
-      result[i] = scale[i] * (heard_[i] - CurveFrom(p, harmonic_[i], u, d));
+      const double u = EmissionOffset(time[i] - t0, v, distance, sound);
+      const double d = DopplerFactor(u, v, distance, sound);
+      offsets[i] = u;
+      factors[i] = d;
+      result[i] = weight[i] * (heard[i] - CurveFrom(f0, drift, drift2, harmonic[i], u, d));
     }
   }
 
