@@ -752,7 +752,6 @@ void Finish(const PassWork& work, const Tracks& tracks, const CurveFit& curve, b
   if (work.temperature_assumed) pass.warnings.push_back(PassWarning::TemperatureAssumed);
 }
 
-// Tracks, fits and checks one candidate: the reason it is no pass, or None.
 // The first and last frame of the stretch a candidate's pass is tracked over.
 std::pair<int64_t, int64_t> PassStretch(const MeasuringTransform& transform,
                                         const PassCandidate& candidate) {
@@ -764,6 +763,7 @@ std::pair<int64_t, int64_t> PassStretch(const MeasuringTransform& transform,
           std::clamp<int64_t>(static_cast<int64_t>(to / hop), 0, transform.FrameCount() - 1)};
 }
 
+// Tracks, fits and checks one candidate: the reason it is no pass, or None.
 Refusal MeasurePass(PassWork& work, const PassCandidate& candidate, FlyByPass& pass) {
   MeasuringTransform& transform = work.transform;
   const auto [first, last] = PassStretch(transform, candidate);
