@@ -8,8 +8,9 @@
 #include <cstring>
 #include <limits>
 #include <stdexcept>
-#include <type_traits>
 #include <utility>
+
+#include "measure/in_chunks.h"
 
 namespace sonavel {
 namespace {
@@ -28,17 +29,6 @@ constexpr int64_t kBatchFrames = 64;  // frames transformed ahead at once
 // one span.
 constexpr int kFramesTaken = 4;
 constexpr int kMostThreads = 8;
-
-// The per-bin loops run in chunks of a fixed length, which the compiler
-// makes vector code of at -O2 too; each value is computed as alone.
-constexpr int kChunk = 8;
-
-template <typename Step>
-void InChunks(int first, int end, Step step) {
-  int i = first;
-  for (; i + kChunk <= end; i += kChunk) step(i, std::integral_constant<int, kChunk>());
-  for (; i < end; ++i) step(i, std::integral_constant<int, 1>());
-}
 
 template <int N>
 void Windowed(const float* __restrict mix, const float* __restrict window, float* __restrict out) {

@@ -2,7 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
-#include <type_traits>
+
+#include "measure/in_chunks.h"
 
 namespace sonavel {
 namespace {
@@ -10,17 +11,6 @@ namespace {
 using pass_search::kHarmonics;
 using pass_search::kLineCap;
 using pass_search::kLogStep;
-
-// The per-bin loops run in chunks of a fixed length, which the compiler
-// makes vector code of at -O2 too; each value is computed as alone.
-constexpr int kChunk = 8;
-
-template <typename Step>
-void InChunks(int first, int end, Step step) {
-  int i = first;
-  for (; i + kChunk <= end; i += kChunk) step(i, std::integral_constant<int, kChunk>());
-  for (; i < end; ++i) step(i, std::integral_constant<int, 1>());
-}
 
 template <int N>
 void AboveZero(const float* __restrict level, float* __restrict above) {
